@@ -1,0 +1,115 @@
+// What d88cut knows about the disks it recognises: their labels and where each file lies.
+// Nothing here is read from the disk: the positions are fixed for these disks.
+#ifndef D88CUT_EXTRACT_CATALOGUE_H_
+#define D88CUT_EXTRACT_CATALOGUE_H_
+
+#include <array>
+
+namespace extract {
+
+// Every cut is read into one buffer from its start.
+inline constexpr int kWorkBufferSize = 0x55000;
+
+// The label sector: ID C 0, H 0, R 17, N 1 in track slot 0. Its first 16 bytes name the disk.
+inline constexpr int kLabelSlot = 0;
+inline constexpr int kLabelSectorR = 17;
+inline constexpr int kLabelSectorN = 1;
+inline constexpr int kLabelSectorMaximum = 256;
+inline constexpr int kLabelLength = 16;
+
+// Sectors are 256 bytes (N 1); a run leaves a track after sector 16 for sector 1 of the next.
+inline constexpr int kSizeCode = 1;
+inline constexpr int kFirstSector = 1;
+inline constexpr int kLastSector = 16;
+
+// 16 label bytes and a NUL. 0xA5 is the half-width katakana middle dot of JIS X0201.
+using DiskLabel = std::array<unsigned char, kLabelLength + 1>;
+inline constexpr DiskLabel kDiskALabel = {0x28, 0x61, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
+                                          0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
+inline constexpr DiskLabel kDiskBLabel = {0x28, 0x62, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
+                                          0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
+inline constexpr DiskLabel kUserDiskLabel = {0x28, 0x63, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
+                                             0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
+
+// One file: its first sector is (slot >> 1, slot & 1, first_sector, 1) in `slot`.
+struct Extent {
+  int slot;
+  int first_sector;
+  int length;  // bytes
+};
+
+// A cut that has a name of its own.
+struct NamedExtent {
+  const char* name;
+  Extent extent;
+};
+
+// Rows in cut order, ended by a row of zeros. Row k of table MA0 writes file MA0 + "%02d" of k.
+struct ExtentTable {
+  const char* prefix;
+  const Extent* rows;
+};
+
+inline constexpr NamedExtent kDiskAFixed[] = {
+    {"OPMPRG", {9, 1, 7168}},  // slot 9 R1 to slot 10 R12
+    {"PSGPRG", {6, 1, 6656}},  // slot 6 R1 to slot 7 R10
+};
+
+inline constexpr Extent kMA0[] = {
+    {12, 11, 4864},  // slot 12 R11 to slot 13 R13
+    {50, 1, 7680},   // slot 50 R1 to slot 51 R14
+    {66, 1, 4864},   // slot 66 R1 to slot 67 R3
+    {67, 4, 4352},   // slot 67 R4 to slot 68 R4
+    {69, 1, 4096},   // slot 69 R1 to R16
+    {70, 1, 768},    // slot 70 R1 to R3
+    {70, 4, 1280},   // slot 70 R4 to R8
+    {70, 9, 1536},   // slot 70 R9 to R14
+    {71, 1, 1280},   // slot 71 R1 to R5
+    {71, 6, 1280},   // slot 71 R6 to R10
+    {71, 11, 1280},  // slot 71 R11 to R15
+    {72, 1, 1024},   // slot 72 R1 to R4
+    {72, 5, 1536},   // slot 72 R5 to R10
+    {72, 11, 1536},  // slot 72 R11 to R16
+    {0, 0, 0},
+};
+
+inline constexpr Extent kMB0[] = {
+    {12, 1, 2560},  // slot 12 R1 to R10
+    {58, 1, 1280},  // slot 58 R1 to R5
+    {58, 6, 2304},  // slot 58 R6 to R14
+    {0, 0, 0},
+};
+
+inline constexpr Extent kMA1[] = {
+    {67, 1, 768},    // slot 67 R1 to R3
+    {67, 4, 1280},   // slot 67 R4 to R8
+    {67, 9, 1536},   // slot 67 R9 to R14
+    {71, 1, 1280},   // slot 71 R1 to R5
+    {71, 6, 1280},   // slot 71 R6 to R10
+    {71, 11, 1280},  // slot 71 R11 to R15
+    {73, 5, 1536},   // slot 73 R5 to R10
+    {73, 11, 1536},  // slot 73 R11 to R16
+    {77, 1, 1024},   // slot 77 R1 to R4
+    {0, 0, 0},
+};
+
+inline constexpr Extent kMB1[] = {
+    {59, 1, 256},   // slot 59 R1
+    {59, 2, 768},   // slot 59 R2 to R4
+    {59, 5, 1024},  // slot 59 R5 to R8
+    {59, 9, 512},   // slot 59 R9 to R10
+    {59, 11, 768},  // slot 59 R11 to R13
+    {59, 14, 768},  // slot 59 R14 to R16
+    {61, 1, 768},   // slot 61 R1 to R3
+    {61, 4, 1280},  // slot 61 R4 to R8
+    {61, 9, 1280},  // slot 61 R9 to R13
+    {0, 0, 0},
+};
+
+// Disk A: the two named cuts, then MA0 and MB0. Disk B: MA1, then MB1.
+inline constexpr ExtentTable kDiskATables[] = {{"MA0", kMA0}, {"MB0", kMB0}};
+inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
+
+}  // namespace extract
+
+#endif  // D88CUT_EXTRACT_CATALOGUE_H_

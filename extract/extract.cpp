@@ -1,0 +1,153 @@
+#include "extract/extract.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ios>
+
+#include "d88/d88_image.h"
+#include "extract/messages.h"
+
+namespace extract {
+
+namespace {
+
+// The one reader and the one buffer of the run. The reader's stream stays open until the
+// program exits.
+d88::D88Image image;
+std::array<std::uint8_t, kWorkBufferSize> work_buffer;
+
+constexpr bool FitsWorkBuffer(const Extent* rows) {
+  for (; rows->first_sector != 0; ++rows) {
+    if (rows->length <= 0 || rows->length > kWorkBufferSize) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(FitsWorkBuffer(kMA0) && FitsWorkBuffer(kMB0) && FitsWorkBuffer(kMA1) &&
+                  FitsWorkBuffer(kMB1),
+              "every cut fits the work buffer");
+
+// Writes the whole file or nothing that passes for it: a file that could not be written in full
+// is removed, unless it is not a regular file (a device, say), which is left alone.
+bool WriteFile(const char* name, const std::uint8_t* data, int size) {
+  std::ofstream out(name, std::ios::out | std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) {
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(data), size);
+  out.flush();
+  bool written = out.good();
+  out.close();
+  written = written && !out.fail();
+  if (!written) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(name, error)) {
+      std::filesystem::remove(name, error);
+    }
+  }
+  return written;
+}
+
+// The rest of a row's first sector ID follows from its slot: C = slot / 2, H = slot % 2.
+bool CutExtent(const char* name, const Extent& row) {
+  return CutFile(name, row.slot, row.slot >> 1, row.slot & 1, row.first_sector, kSizeCode, 0,
+                 row.length);
+}
+
+bool CutTable(const ExtentTable& table) {
+  bool complete = true;
+  for (int k = 0; table.rows[k].first_sector != 0; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
+    complete = CutExtent(name, table.rows[k]) && complete;
+  }
+  return complete;
+}
+
+bool CutDiskA() {
+  bool complete = true;
+  for (const NamedExtent& cut : kDiskAFixed) {
+    complete = CutExtent(cut.name, cut.extent) && complete;
+  }
+  for (const ExtentTable& table : kDiskATables) {
+    complete = CutTable(table) && complete;
+  }
+  return complete;
+}
+
+bool CutDiskB() {
+  bool complete = true;
+  for (const ExtentTable& table : kDiskBTables) {
+    complete = CutTable(table) && complete;
+  }
+  return complete;
+}
+
+bool HasLabel(const DiskLabel& label) {
+  return std::memcmp(work_buffer.data(), label.data(), kLabelLength) == 0;
+}
+
+}  // namespace
+
+bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length) {
+  if (skip < 0 || length < 0 || length > kWorkBufferSize - skip) {
+    return false;
+  }
+  const int got = image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length);
+  // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
+  const int kept = std::max(0, got - skip);
+  std::printf(kCuttingFormat, name);
+  const bool written = WriteFile(name, work_buffer.data() + skip, kept);
+  if (kept < length) {
+    std::fflush(stdout);
+    std::fprintf(stderr, kShortReadFormat, name, length, kept);
+  }
+  if (!written) {
+    std::fflush(stdout);
+    std::fprintf(stderr, kCannotWriteFormat, name);
+  }
+  return written && kept == length;
+}
+
+int ExtractionRun(int argc, const char* const argv[]) {
+  if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
+    const char* program = kDefaultProgramName;
+    if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
+      program = argv[0];
+    }
+    std::fprintf(stderr, kUsageFormat, program);
+    return kExitFailure;
+  }
+  if (!image.Open(argv[1])) {
+    std::fputs(kCannotOpen, stderr);
+    return kExitFailure;
+  }
+  const int count = image.ImageCount();
+  image.SetSectorRange(kFirstSector, kLastSector);
+  bool complete = true;
+  for (int i = 0; i < count; ++i) {
+    image.SelectImage(i);
+    if (image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, work_buffer.data(),
+                         kLabelSectorMaximum) < kLabelLength) {
+      continue;
+    }
+    if (HasLabel(kDiskALabel)) {
+      std::fputs(kDiskARecognised, stdout);
+      complete = CutDiskA() && complete;
+    } else if (HasLabel(kDiskBLabel)) {
+      std::fputs(kDiskBRecognised, stdout);
+      complete = CutDiskB() && complete;
+    } else if (HasLabel(kUserDiskLabel)) {
+      std::fputs(kUserDiskRecognised, stdout);
+    }
+  }
+  return complete ? kExitOk : kExitIncomplete;
+}
+
+}  // namespace extract

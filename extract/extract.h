@@ -1,0 +1,27 @@
+// The extraction run: recognises each disk image of a D88 file by its label and cuts the files
+// of the disks it knows into the current directory.
+#ifndef D88CUT_EXTRACT_EXTRACT_H_
+#define D88CUT_EXTRACT_EXTRACT_H_
+
+#include "extract/catalogue.h"
+
+namespace extract {
+
+inline constexpr int kExitOk = 0;
+// A usage error, or a D88 file that cannot be opened.
+inline constexpr int kExitFailure = 1;
+// The run completed, but a file came out short or could not be written.
+inline constexpr int kExitIncomplete = 2;
+
+// Takes the command-line words, program name first, and returns the exit status.
+int ExtractionRun(int argc, const char* const argv[]);
+
+// Reads skip + length bytes of consecutive sectors from (c, h, r, n) in `slot` of the current
+// image and writes the last `length` of them to the file `name`. A run that ends short writes
+// the bytes that were read and says so on standard error. True when the file holds all `length`
+// bytes.
+bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length);
+
+}  // namespace extract
+
+#endif  // D88CUT_EXTRACT_EXTRACT_H_

@@ -1,0 +1,355 @@
+// Runs the built d88cut on D88 files made by the test writer, in a fresh folder each time, and
+// compares exit status, console bytes and every file it writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "83 74 83 40" -> the bytes, as the console messages are listed.
+std::string Hex(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  unsigned value = 0;
+  while (in >> std::hex >> value) {
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+const std::string kCannotOpen = Hex(
+    "83 74 83 40 83 43 83 8B 82 F0 83 49 81 5B 83 76 83 93 82 C5 82 AB 82 DC 82 B9 82 F1 2E 0A");
+const std::string kDiskA =
+    Hex("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kDiskB =
+    Hex("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kUserDisk =
+    Hex("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+
+// "NAME は TOTAL バイト中 READ バイトしか読めませんでした.\n"
+std::string ShortRead(const std::string& name, int total, int read) {
+  return name + Hex("20 82 CD 20") + std::to_string(total) + Hex("20 83 6F 83 43 83 67 92 86 20") +
+         std::to_string(read) +
+         Hex("20 83 6F 83 43 83 67 82 B5 82 A9 93 C7 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
+             "0A");
+}
+
+// "NAME を書き込めませんでした.\n"
+std::string CannotWrite(const std::string& name) {
+  return name + Hex("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
+}
+
+// Sectors R first to last of one slot.
+struct Span {
+  int slot;
+  int first;
+  int last;
+};
+
+struct ExpectedFile {
+  std::string name;
+  std::vector<Span> spans;
+};
+
+// Where each file lies, as the sectors it covers.
+const std::vector<ExpectedFile> kDiskAFiles = {
+    {"OPMPRG", {{9, 1, 16}, {10, 1, 12}}},
+    {"PSGPRG", {{6, 1, 16}, {7, 1, 10}}},
+    {"MA000", {{12, 11, 16}, {13, 1, 13}}},
+    {"MA001", {{50, 1, 16}, {51, 1, 14}}},
+    {"MA002", {{66, 1, 16}, {67, 1, 3}}},
+    {"MA003", {{67, 4, 16}, {68, 1, 4}}},
+    {"MA004", {{69, 1, 16}}},
+    {"MA005", {{70, 1, 3}}},
+    {"MA006", {{70, 4, 8}}},
+    {"MA007", {{70, 9, 14}}},
+    {"MA008", {{71, 1, 5}}},
+    {"MA009", {{71, 6, 10}}},
+    {"MA010", {{71, 11, 15}}},
+    {"MA011", {{72, 1, 4}}},
+    {"MA012", {{72, 5, 10}}},
+    {"MA013", {{72, 11, 16}}},
+    {"MB000", {{12, 1, 10}}},
+    {"MB001", {{58, 1, 5}}},
+    {"MB002", {{58, 6, 14}}},
+};
+
+const std::vector<ExpectedFile> kDiskBFiles = {
+    {"MA100", {{67, 1, 3}}},  {"MA101", {{67, 4, 8}}},   {"MA102", {{67, 9, 14}}},
+    {"MA103", {{71, 1, 5}}},  {"MA104", {{71, 6, 10}}},  {"MA105", {{71, 11, 15}}},
+    {"MA106", {{73, 5, 10}}}, {"MA107", {{73, 11, 16}}}, {"MA108", {{77, 1, 4}}},
+    {"MB100", {{59, 1, 1}}},  {"MB101", {{59, 2, 4}}},   {"MB102", {{59, 5, 8}}},
+    {"MB103", {{59, 9, 10}}}, {"MB104", {{59, 11, 13}}}, {"MB105", {{59, 14, 16}}},
+    {"MB106", {{61, 1, 3}}},  {"MB107", {{61, 4, 8}}},   {"MB108", {{61, 9, 13}}},
+};
+
+Bytes Contents(const ExpectedFile& file) {
+  Bytes out;
+  for (const Span& span : file.spans) {
+    for (int r = span.first; r <= span.last; ++r) {
+      Append(out, SectorPattern(span.slot, r));
+    }
+  }
+  return out;
+}
+
+std::string Cutting(const std::vector<ExpectedFile>& files) {
+  std::string out;
+  for (const ExpectedFile& file : files) {
+    out += "cutting ... " + file.name + "\n";
+  }
+  return out;
+}
+
+// An image that holds nothing but the label sector.
+Image LabelOnly(const std::string& label) {
+  Image image;
+  Bytes data(256, 0);
+  std::copy(label.begin(), label.end(), data.begin());
+  image.tracks[0] = {{0, 0, 17, 1, data, {}, {}}};
+  return image;
+}
+
+Bytes Concat(const std::vector<Image>& images) {
+  Bytes out;
+  for (const Image& image : images) {
+    Append(out, image.Build());
+  }
+  return out;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  RunResult RunOn(const Bytes& d88, const std::string& shell_prefix = "") {
+    WriteFile(dir_ / kDiskFile, d88);
+    return RunTool({kDiskFile}, dir_.path(), shell_prefix);
+  }
+  // The folder holds the D88 file and exactly `files`, each with the bytes of its sectors.
+  void ExpectFiles(const std::vector<ExpectedFile>& files) {
+    std::vector<std::string> names = {kDiskFile};
+    for (const ExpectedFile& file : files) {
+      names.push_back(file.name);
+      SCOPED_TRACE(file.name);
+      EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir_ / file.name)));
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(ListDir(dir_.path()), names);
+  }
+
+  static constexpr const char* kDiskFile = "disk.d88";
+  TempDir dir_;
+};
+
+TEST_F(EndToEnd, UsageErrors) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"a.d88", "b.d88"}}) {
+    SCOPED_TRACE(args.size());
+    const RunResult run = RunTool(args, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Lines("Usage: " + ToolPath() + " [d88file]\n"));
+    EXPECT_TRUE(ListDir(dir_.path()).empty());
+  }
+}
+
+TEST_F(EndToEnd, MissingFileCannotBeOpened) {
+  const RunResult run = RunTool({"missing.d88"}, dir_.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, Lines(kCannotOpen));
+  EXPECT_TRUE(ListDir(dir_.path()).empty());
+}
+
+TEST_F(EndToEnd, FilesWithoutAKnownDiskPrintNothing) {
+  Image unlabelled = StandardDisk();
+  const Bytes cases[] = {{}, Bytes(kHeaderBytes - 1), unlabelled.Build()};
+  for (const Bytes& file : cases) {
+    SCOPED_TRACE(file.size());
+    const RunResult run = RunOn(file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    ExpectFiles({});
+  }
+}
+
+TEST_F(EndToEnd, DiskAYieldsItsNineteenFiles) {
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskAFiles);
+  EXPECT_EQ(fs::file_size(dir_ / "OPMPRG"), 7168u);
+  EXPECT_EQ(fs::file_size(dir_ / "PSGPRG"), 6656u);
+  EXPECT_EQ(fs::file_size(dir_ / "MA001"), 7680u);
+}
+
+TEST_F(EndToEnd, DiskBYieldsItsEighteenFiles) {
+  const RunResult run = RunOn(LabelledDisk(kDiskBLabel).Build());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskBFiles);
+  EXPECT_EQ(fs::file_size(dir_ / "MB100"), 256u);
+}
+
+// Images are taken in file order, each one whole before the next.
+TEST_F(EndToEnd, SeveralDisksInFileOrder) {
+  const RunResult run = RunOn(
+      Concat({LabelOnly(kUserDiskLabel), LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            Lines(kUserDisk + kDiskB + Cutting(kDiskBFiles) + kDiskA + Cutting(kDiskAFiles)));
+  std::vector<ExpectedFile> all = kDiskAFiles;
+  all.insert(all.end(), kDiskBFiles.begin(), kDiskBFiles.end());
+  ExpectFiles(all);
+}
+
+TEST_F(EndToEnd, TheSameDiskTwiceIsCutTwiceTheLaterWinning) {
+  Image first = LabelledDisk(kDiskBLabel);
+  first.tracks[59][0].data = Bytes(256, 0x99);  // MB100 of the first copy differs
+  const RunResult run = RunOn(Concat({first, LabelledDisk(kDiskBLabel)}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles) + kDiskB + Cutting(kDiskBFiles)));
+  ExpectFiles(kDiskBFiles);
+}
+
+TEST_F(EndToEnd, OnlyTheFirstSixtyFourImagesAreExamined) {
+  std::vector<Image> images(64, LabelOnly(kUserDiskLabel));
+  images.push_back(LabelledDisk(kDiskALabel));
+  const RunResult run = RunOn(Concat(images));
+  EXPECT_EQ(run.status, 0);
+  std::string expected;
+  for (int i = 0; i < 64; ++i) {
+    expected += kUserDisk;
+  }
+  EXPECT_EQ(run.out, Lines(expected));
+  ExpectFiles({});
+}
+
+// Each bad image follows a User Disk, whose label is still in the work buffer when the bad
+// image's label sector is looked up.
+TEST_F(EndToEnd, OnlyAnExactLabelSectorIsRecognised) {
+  struct Case {
+    const char* what;
+    Image image;
+  };
+  std::vector<Case> cases;
+  for (std::size_t at : {0u, 1u, 2u, 9u, 14u, 15u}) {
+    std::string label = kDiskALabel;
+    label[at] = static_cast<char>(label[at] ^ 0x01);
+    cases.push_back({"label differs in one byte", LabelOnly(label)});
+  }
+  Image wrong_n = LabelOnly(kDiskALabel);
+  wrong_n.tracks[0][0].n = 2;
+  cases.push_back({"label sector of another size", wrong_n});
+  Image wrong_r = LabelOnly(kDiskALabel);
+  wrong_r.tracks[0][0].r = 16;
+  cases.push_back({"no sector R 17", wrong_r});
+  Image wrong_slot = LabelOnly(kDiskALabel);
+  wrong_slot.tracks[1] = wrong_slot.tracks[0];
+  wrong_slot.tracks.erase(0);
+  cases.push_back({"label sector in slot 1", wrong_slot});
+  Image too_short = LabelOnly(kDiskALabel);
+  too_short.tracks[0][0].data.resize(15);
+  cases.push_back({"label sector of 15 bytes", too_short});
+  Image cut_label = LabelOnly(kDiskALabel);
+  Bytes cut_file = Concat({LabelOnly(kUserDiskLabel)});
+  Append(cut_file, cut_label.Build());
+  cut_file.resize(cut_file.size() - 256 + 15);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult run = RunOn(Concat({LabelOnly(kUserDiskLabel), c.image}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines(kUserDisk));
+    ExpectFiles({});
+  }
+  SCOPED_TRACE("file ends inside the label sector");
+  const RunResult run = RunOn(cut_file);
+  EXPECT_EQ(run.out, Lines(kUserDisk));
+  ExpectFiles({});
+}
+
+TEST_F(EndToEnd, OnlyTheFirstSixteenBytesOfTheLabelSectorCount) {
+  Image disk = LabelledDisk(kDiskBLabel);
+  disk.tracks[0].back().data[16] ^= 0xFF;
+  const RunResult run = RunOn(disk.Build());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+}
+
+// A run that ends short writes exactly the whole sectors read before the gap, never bytes that
+// earlier cuts left in the buffer, says so, and the list goes on.
+TEST_F(EndToEnd, ShortRunWritesOnlyWhatWasRead) {
+  Image disk = LabelledDisk(kDiskALabel);
+  disk.tracks[51].erase(disk.tracks[51].begin() + 4);  // slot 51 R5: MA001 ends after 20 sectors
+  disk.tracks[69].erase(disk.tracks[69].begin());      // slot 69 R1: MA004 reads nothing
+  const RunResult run = RunOn(disk.Build());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
+  EXPECT_EQ(run.err, Lines(ShortRead("MA001", 7680, 5120) + ShortRead("MA004", 4096, 0)));
+
+  std::vector<ExpectedFile> expected = kDiskAFiles;
+  for (ExpectedFile& file : expected) {
+    if (file.name == "MA001") {
+      file.spans = {{50, 1, 16}, {51, 1, 4}};
+    } else if (file.name == "MA004") {
+      file.spans = {};
+    }
+  }
+  ExpectFiles(expected);
+}
+
+// A file that cannot be created is reported and the list goes on.
+TEST_F(EndToEnd, UnwritableFileIsReported) {
+  fs::create_directory(dir_ / "OPMPRG");
+  fs::create_directory(dir_ / "MB108");
+  const RunResult run = RunOn(Concat({LabelledDisk(kDiskALabel), LabelledDisk(kDiskBLabel)}));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles)));
+  EXPECT_EQ(run.err, Lines(CannotWrite("OPMPRG") + CannotWrite("MB108")));
+  EXPECT_TRUE(fs::is_directory(dir_ / "OPMPRG"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "OPMPRG"));
+  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[1]), ReadFile(dir_ / "PSGPRG")));
+  EXPECT_TRUE(SameBytes(Contents(kDiskBFiles[16]), ReadFile(dir_ / "MB107")));
+}
+
+#if !defined(_WIN32)
+// A full disk: the write fails at the device. The device is not removed.
+TEST_F(EndToEnd, FullDiskIsReported) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  fs::create_symlink("/dev/full", dir_ / "PSGPRG");
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, CannotWrite("PSGPRG"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "PSGPRG"));
+  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
+}
+
+// A regular file that could be written only in part is removed, so that no truncated file
+// passes for a whole one. The shell's file-size limit makes the larger files fail.
+TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), "trap '' XFSZ; ulimit -f 5;");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "OPMPRG"));
+  EXPECT_FALSE(fs::exists(dir_ / "MA001"));
+  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[7]), ReadFile(dir_ / "MA005")));
+}
+#endif
+
+}  // namespace
+}  // namespace d88test

@@ -1,0 +1,54 @@
+// Helpers shared by the tests: temporary folders, byte comparison with hex dumps, and running
+// the built d88cut.
+#ifndef D88CUT_TESTS_TEST_UTIL_H_
+#define D88CUT_TESTS_TEST_UTIL_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+
+namespace d88test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Equal bytes, or a message with the first differing offset and both sides as hex around it.
+::testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual);
+Bytes ToBytes(const std::string& text);
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built d88cut with `args` in the folder `cwd`, capturing its standard output and
+// standard error. `shell_prefix` goes before the program on the shell's command line.
+RunResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::string& shell_prefix = "");
+std::string ToolPath();
+
+// The platform's line end as the console's text streams write it.
+std::string Lines(const std::string& text);
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> ListDir(const std::filesystem::path& dir);
+
+}  // namespace d88test
+
+#endif  // D88CUT_TESTS_TEST_UTIL_H_
