@@ -1,6 +1,7 @@
 #include "d88/d88_image.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace d88 {
@@ -79,7 +80,7 @@ bool D88Image::SelectImage(int index) {
     return false;
   }
   for (int slot = 0; slot < kTrackSlots; ++slot) {
-    track_offsets_[slot] = Le32(header + kTrackTableOffset + 4 * slot);
+    track_offsets_[slot] = Le32(header + kTrackTableOffset + std::ptrdiff_t{4} * slot);
   }
   media_type_ = header[kMediaTypeOffset];
   disk_size_ = Le32(header + kDiskSizeOffset);
