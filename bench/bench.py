@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Measures d88cut against its floor and against the same tool on the plain standard stream.
+
+Usage: bench.py BUILD_DIR [RUNS]. Prints medians of RUNS runs (default 7), each program run in
+turn within one sitting, so that the machine's load falls on all of them alike.
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+TIME = "/usr/bin/time"
+
+
+def run(program, d88, cwd):
+    """Runs one program; returns (wall seconds, cpu seconds, peak RSS in KiB).
+
+    The program runs under /usr/bin/time, whose own small process forks it: the peak RSS of a
+    child forked straight from Python would count Python's pages from before the exec.
+    """
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report, \
+            open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        subprocess.run([TIME, "-f", "%U %S %M", "-o", report.name, program, d88], cwd=cwd,
+                       stdout=null, stderr=null, check=True)
+        wall = time.perf_counter() - start
+        user, system, peak = report.read().split()[-3:]
+    return wall, float(user) + float(system), int(peak)
+
+
+def strace_counts(program, d88, cwd):
+    """System calls of one run, by name, from strace -c -f; None without strace."""
+    if shutil.which("strace") is None:  # Debian package strace
+        return None
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as log:
+        subprocess.run(["strace", "-c", "-f", "-o", log.name, program, d88], cwd=cwd,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        counts = {}
+        for line in log.read().splitlines():
+            fields = line.split()
+            if len(fields) >= 5 and re.fullmatch(r"[\d.]+", fields[0]) and fields[-1] != "total":
+                counts[fields[-1]] = int(fields[3])
+        return counts
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bench")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    inputs = os.path.join(build, "bench-inputs")
+    subprocess.run([os.path.join(build, "bench", "d88cut_bench_inputs"), inputs], check=True)
+    ordinary = os.path.join(inputs, "ordinary.d88")
+    walk = os.path.join(inputs, "walk.d88")
+    with open(os.path.join(inputs, "walk.records")) as f:
+        walk_records = int(f.read())
+    programs = {
+        "d88cut": os.path.join(build, "d88cut"),
+        "plain": os.path.join(build, "bench", "d88cut_plain"),
+        "floor": os.path.join(build, "bench", "d88cut_floor"),
+    }
+    print(f"cores: {os.cpu_count()}, runs per figure: {runs}")
+    print(f"ordinary: {os.path.getsize(ordinary):,} bytes, 64 Disk A images, 1,216 files")
+    print(f"walk-heavy: {os.path.getsize(walk):,} bytes, {walk_records:,} records walked a run")
+
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"{TIME} is needed (Debian package time)")
+    results = {(name, d88): [] for name in programs for d88 in (ordinary, walk)}
+    with tempfile.TemporaryDirectory() as cwd:
+        for i in range(runs):
+            for d88 in (ordinary, walk):
+                for name, program in programs.items():
+                    # The plain stream takes seconds a run on the walk: once is enough.
+                    if (name == "floor" and d88 == walk) or (name == "plain" and d88 == walk
+                                                              and i > 0):
+                        continue
+                    results[(name, d88)].append(run(program, d88, cwd))
+
+        def median(name, d88, field):
+            return statistics.median(r[field] for r in results[(name, d88)])
+
+        print("\n1. ordinary work (wall time, median)")
+        floor = median("floor", ordinary, 0)
+        for name in ("d88cut", "plain"):
+            wall = median(name, ordinary, 0)
+            ratios = [a[0] / b[0] for a, b in zip(results[(name, ordinary)],
+                                                  results[("floor", ordinary)])]
+            print(f"   {name:7s} {wall * 1000:8.1f} ms   ratio to floor {wall / floor:.3f}"
+                  f" (median of pairwise ratios {statistics.median(ratios):.3f})")
+        print(f"   floor   {floor * 1000:8.1f} ms")
+
+        print("\n2. walk-heavy work (records walked per cpu second, median)")
+        for name in ("d88cut", "plain"):
+            cpu = median(name, walk, 1)
+            runs_done = len(results[(name, walk)])
+            print(f"   {name:7s} {walk_records / cpu / 1e6:8.1f} M records/s"
+                  f"   ({cpu * 1000:.1f} ms cpu, {runs_done} run{'s' if runs_done > 1 else ''})")
+
+        print("\n3. system calls of one run, and peak memory (median max RSS)")
+        for d88, label in ((ordinary, "ordinary"), (walk, "walk-heavy")):
+            for name in ("d88cut", "plain", "floor"):
+                if name == "floor" and d88 == walk:
+                    continue
+                counts = strace_counts(programs[name], d88, cwd)
+                calls = ("strace not installed" if counts is None else
+                         "  ".join(f"{call} {counts.get(call, 0)}"
+                                   for call in ("read", "lseek", "openat", "write", "writev")))
+                print(f"   {label:10s} {name:7s} {calls}   peak {median(name, d88, 2):,} KiB")
+
+
+if __name__ == "__main__":
+    main()
