@@ -14,7 +14,7 @@ for target in reader run; do
   echo "fuzzing $target for ${seconds}s"
   "$build/fuzz/d88cut_${target}_fuzzer" "$build/corpus/$target" \
     -dict="$build/corpus/d88.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=131072 -print_final_stats=1 -close_fd_mask=1 \
+    -max_len=131072 -print_final_stats=1 -close_fd_mask=3 \
     -artifact_prefix="$build/findings/$target/" 2>&1 | tail -n 25
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then

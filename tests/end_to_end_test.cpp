@@ -325,6 +325,30 @@ TEST_F(EndToEnd, UnwritableFileIsReported) {
   EXPECT_TRUE(SameBytes(Contents(kDiskBFiles[16]), ReadFile(dir_ / "MB107")));
 }
 
+// "ソフト.d88" in Shift_JIS, as a Japanese Windows system passes it: the trail byte of ソ is 5C,
+// a backslash to code that reads a path byte by byte.
+TEST_F(EndToEnd, OpensAJapanesePath) {
+  if (!AnsiCodePageIsJapanese()) {
+    // The Windows suite under Wine runs in a Japanese locale and must not pass over this.
+    ASSERT_EQ(std::getenv("D88CUT_REQUIRE_CP932"), nullptr) << "the system code page is not 932";
+    GTEST_SKIP() << "the system code page is not 932";
+  }
+  const std::string name = "\x83\x5C\x83\x74\x83\x67.d88";
+#if defined(_WIN32)
+  const fs::path path = dir_.path() / fs::path(L"\u30BD\u30D5\u30C8.d88");
+#else
+  const fs::path path = dir_ / name;
+#endif
+  WriteFile(path, LabelledDisk(kDiskBLabel).Build());
+  const RunResult run = RunTool({name}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+  EXPECT_EQ(run.err, "");
+  for (const ExpectedFile& file : kDiskBFiles) {
+    EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir_ / file.name))) << file.name;
+  }
+}
+
 #if !defined(_WIN32)
 // A full disk: the write fails at the device. The device is not removed.
 TEST_F(EndToEnd, FullDiskIsReported) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -42,6 +44,12 @@ std::string HexAround(const Bytes& bytes, std::size_t at) {
   return out.str();
 }
 
+#if defined(_WIN32)
+// cmd.exe: no word here holds a double quote.
+std::string Quote(const std::string& word) {
+  return "\"" + word + "\"";
+}
+#else
 std::string Quote(const std::string& word) {
   std::string quoted = "'";
   for (char ch : word) {
@@ -49,6 +57,7 @@ std::string Quote(const std::string& word) {
   }
   return quoted + "'";
 }
+#endif
 
 std::string ReadText(const fs::path& path) {
   const Bytes bytes = ReadFile(path);
@@ -77,25 +86,50 @@ Bytes ToBytes(const std::string& text) {
 }
 
 std::string ToolPath() {
-  return D88CUT_EXE;
+  return fs::absolute(fs::path(D88CUT_EXE)).make_preferred().string();
 }
 
 std::string Lines(const std::string& text) {
+#if defined(_WIN32)
+  std::string out;
+  for (char ch : text) {
+    out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  }
+  return out;
+#else
   return text;
+#endif
+}
+
+bool AnsiCodePageIsJapanese() {
+#if defined(_WIN32)
+  return GetACP() == 932;
+#else
+  return true;
+#endif
 }
 
 RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
                   const std::string& shell_prefix) {
   TempDir capture;
+#if defined(_WIN32)
+  (void)shell_prefix;
+  std::string command = "cd /d " + Quote(cwd.string()) + " && " + Quote(ToolPath());
+#else
   std::string command =
       "cd " + Quote(cwd.string()) + " && " + shell_prefix + " " + Quote(ToolPath());
+#endif
   for (const std::string& arg : args) {
     command += " " + Quote(arg);
   }
   command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
   const int raw = std::system(command.c_str());
   RunResult result;
+#if defined(_WIN32)
+  result.status = raw;
+#else
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
   result.out = ReadText(capture / "out");
   result.err = ReadText(capture / "err");
   return result;

@@ -38,13 +38,17 @@ struct RunResult {
 };
 
 // Runs the built d88cut with `args` in the folder `cwd`, capturing its standard output and
-// standard error. `shell_prefix` goes before the program on the shell's command line.
+// standard error. `shell_prefix` goes before the program on the POSIX shell's command line.
 RunResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& shell_prefix = "");
 std::string ToolPath();
 
 // The platform's line end as the console's text streams write it.
 std::string Lines(const std::string& text);
+
+// Whether narrow strings are Shift_JIS (code page 932) for the system's file functions, as on a
+// Japanese Windows system; always true elsewhere, where file names are bytes.
+bool AnsiCodePageIsJapanese();
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);

@@ -103,6 +103,9 @@ Image LabelledDisk(const std::string& label) {
   Image image = StandardDisk();
   Bytes data = SectorPattern(0, 17);
   std::copy(label.begin(), label.end(), data.begin());
+  // Right after the label, the bytes a text-mode stream would change.
+  const Bytes awkward = {0x1A, 0x0D, 0x0A, 0x0A, 0x00, 0x0D};
+  std::copy(awkward.begin(), awkward.end(), data.begin() + static_cast<long>(label.size()));
   image.tracks[0].push_back({0, 0, 17, 1, data, {}, {}});
   return image;
 }

@@ -58,7 +58,7 @@ extern const std::string kDiskBLabel;
 extern const std::string kUserDiskLabel;
 
 // A standard disk whose slot 0 ends with the label sector, ID C 0 H 0 R 17 N 1, of 256 bytes
-// that start with `label`.
+// that start with `label`, followed by 1A 0D 0A 0A 00 0D.
 Image LabelledDisk(const std::string& label);
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
