@@ -99,6 +99,14 @@ def main():
             print(f"   {name:7s} {walk_records / cpu / 1e6:8.1f} M records/s"
                   f"   ({cpu * 1000:.1f} ms cpu, {runs_done} run{'s' if runs_done > 1 else ''})")
 
+        worst = os.path.join(inputs, "worst.d88")
+        with open(os.path.join(inputs, "worst.records")) as f:
+            worst_records = int(f.read())
+        wall, cpu, peak = run(programs["d88cut"], worst, cwd)
+        print(f"\n   worst case: {os.path.getsize(worst):,} bytes, 64 Disk A images whose every"
+              f" look-up walks a track of 65,535 records: {worst_records:,} records in"
+              f" {wall:.2f} s wall, {cpu:.2f} s cpu, peak {peak:,} KiB (one run)")
+
         print("\n3. system calls of one run, and peak memory (median max RSS)")
         for d88, label in ((ordinary, "ordinary"), (walk, "walk-heavy")):
             for name in ("d88cut", "plain", "floor"):
