@@ -80,7 +80,8 @@ bool D88Image::SelectImage(int index) {
     return false;
   }
   for (int slot = 0; slot < kTrackSlots; ++slot) {
-    track_offsets_[slot] = Le32(header + kTrackTableOffset + std::ptrdiff_t{4} * slot);
+    const std::size_t entry = kTrackTableOffset + 4 * static_cast<std::size_t>(slot);
+    track_offsets_[slot] = Le32(header + entry);
   }
   media_type_ = header[kMediaTypeOffset];
   disk_size_ = Le32(header + kDiskSizeOffset);

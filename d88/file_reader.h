@@ -17,7 +17,7 @@ class FileReader {
  public:
   // 64 KiB holds about fifteen tracks of a two-sided 16-sector disk (4,352 bytes a track), so a
   // cut and the tracks around it come from one fill, at a small cost in memory.
-  static constexpr std::int64_t kBufferSize = 64 * 1024;
+  static constexpr std::int64_t kBufferSize = std::int64_t{64} * 1024;
 
   bool Open(const char* path);
   void Close();

@@ -14,14 +14,6 @@ namespace fs = std::filesystem;
 using d88test::Bytes;
 using d88test::Image;
 
-Image LabelOnly(const std::string& label) {
-  Image image;
-  Bytes data(256, 0);
-  std::copy(label.begin(), label.end(), data.begin());
-  image.tracks[0] = {{0, 0, 17, 1, data, {}, {}}};
-  return image;
-}
-
 // A labelled disk with only the tracks that the label and the cuts use, to keep seeds small.
 Image Sparse(const std::string& label, const std::vector<int>& slots) {
   const Image full = d88test::LabelledDisk(label);
@@ -33,17 +25,9 @@ Image Sparse(const std::string& label, const std::vector<int>& slots) {
   return image;
 }
 
-Bytes Concat(const std::vector<Image>& images) {
-  Bytes out;
-  for (const Image& image : images) {
-    d88test::Append(out, image.Build());
-  }
-  return out;
-}
-
 // A track of awkward records: count 0, a duplicate ID, sizes that differ from N.
 Image Awkward() {
-  Image image = LabelOnly(d88test::kDiskBLabel);
+  Image image = d88test::LabelOnly(d88test::kDiskBLabel);
   std::vector<d88test::Record>& track = image.tracks[59];
   track.push_back({29, 1, 1, 1, Bytes(256, 1), {}, {}});
   track.push_back({29, 1, 1, 1, Bytes(256, 2), {}, {}});
@@ -77,19 +61,19 @@ int main(int argc, char* argv[]) {
 
   const std::vector<int> disk_a = {6, 7, 9, 10, 12, 13, 50, 51, 58, 66, 67, 68, 69, 70, 71, 72};
   const std::vector<int> disk_b = {59, 61, 67, 71, 73, 77};
-  Image zero_size = LabelOnly(d88test::kUserDiskLabel);
+  Image zero_size = d88test::LabelOnly(d88test::kUserDiskLabel);
   zero_size.disk_size = 0;
   Bytes truncated = Sparse(d88test::kDiskBLabel, disk_b).Build();
   truncated.resize(truncated.size() / 2);
 
   const std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"label-a", LabelOnly(d88test::kDiskALabel).Build()},
-      {"label-b", LabelOnly(d88test::kDiskBLabel).Build()},
-      {"label-user", LabelOnly(d88test::kUserDiskLabel).Build()},
+      {"label-a", d88test::LabelOnly(d88test::kDiskALabel).Build()},
+      {"label-b", d88test::LabelOnly(d88test::kDiskBLabel).Build()},
+      {"label-user", d88test::LabelOnly(d88test::kUserDiskLabel).Build()},
       {"disk-a", Sparse(d88test::kDiskALabel, disk_a).Build()},
       {"disk-b", Sparse(d88test::kDiskBLabel, disk_b).Build()},
-      {"user-then-b",
-       Concat({LabelOnly(d88test::kUserDiskLabel), Sparse(d88test::kDiskBLabel, disk_b)})},
+      {"user-then-b", d88test::Concat({d88test::LabelOnly(d88test::kUserDiskLabel),
+                                       Sparse(d88test::kDiskBLabel, disk_b)})},
       {"zero-size", zero_size.Build()},
       {"truncated-b", truncated},
       {"awkward", Awkward().Build()},

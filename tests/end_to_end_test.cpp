@@ -111,23 +111,6 @@ std::string Cutting(const std::vector<ExpectedFile>& files) {
   return out;
 }
 
-// An image that holds nothing but the label sector.
-Image LabelOnly(const std::string& label) {
-  Image image;
-  Bytes data(256, 0);
-  std::copy(label.begin(), label.end(), data.begin());
-  image.tracks[0] = {{0, 0, 17, 1, data, {}, {}}};
-  return image;
-}
-
-Bytes Concat(const std::vector<Image>& images) {
-  Bytes out;
-  for (const Image& image : images) {
-    Append(out, image.Build());
-  }
-  return out;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   RunResult RunOn(const Bytes& d88, const std::string& shell_prefix = "") {

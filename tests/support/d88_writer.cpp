@@ -110,6 +110,22 @@ Image LabelledDisk(const std::string& label) {
   return image;
 }
 
+Image LabelOnly(const std::string& label) {
+  Image image;
+  Bytes data(256, 0);
+  std::copy(label.begin(), label.end(), data.begin());
+  image.tracks[0] = {{0, 0, 17, 1, data, {}, {}}};
+  return image;
+}
+
+Bytes Concat(const std::vector<Image>& images) {
+  Bytes out;
+  for (const Image& image : images) {
+    Append(out, image.Build());
+  }
+  return out;
+}
+
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -61,6 +61,12 @@ extern const std::string kUserDiskLabel;
 // that start with `label`, followed by 1A 0D 0A 0A 00 0D.
 Image LabelledDisk(const std::string& label);
 
+// An image that holds nothing but the label sector: 256 bytes that start with `label`.
+Image LabelOnly(const std::string& label);
+
+// The built images back to back, as a D88 file holds them.
+Bytes Concat(const std::vector<Image>& images);
+
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 
