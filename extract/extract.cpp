@@ -21,15 +21,19 @@ namespace {
 d88::D88Image image;
 std::array<std::uint8_t, kWorkBufferSize> work_buffer;
 
+constexpr bool FitsWorkBuffer(const Extent& row) {
+  return row.length > 0 && row.length <= kWorkBufferSize;
+}
 constexpr bool FitsWorkBuffer(const Extent* rows) {
   for (; rows->first_sector != 0; ++rows) {
-    if (rows->length <= 0 || rows->length > kWorkBufferSize) {
+    if (!FitsWorkBuffer(*rows)) {
       return false;
     }
   }
   return true;
 }
-static_assert(FitsWorkBuffer(kMA0) && FitsWorkBuffer(kMB0) && FitsWorkBuffer(kMA1) &&
+static_assert(FitsWorkBuffer(kDiskAFixed[0].extent) && FitsWorkBuffer(kDiskAFixed[1].extent) &&
+                  FitsWorkBuffer(kMA0) && FitsWorkBuffer(kMB0) && FitsWorkBuffer(kMA1) &&
                   FitsWorkBuffer(kMB1),
               "every cut fits the work buffer");
 

@@ -8,17 +8,18 @@ cmake --workflow --preset fuzz
 build="$PWD/build/fuzz"
 rm -rf "$build/corpus"
 "$build/fuzz/d88cut_fuzz_corpus" "$build/corpus"
-jobs=$(( $(nproc) > 2 ? 2 : 1 ))
+
 for target in reader run; do
   mkdir -p "$build/findings/$target"
+  log="$build/findings/$target.log"
   echo "fuzzing $target for ${seconds}s"
-  "$build/fuzz/d88cut_${target}_fuzzer" "$build/corpus/$target" \
+  if ! "$build/fuzz/d88cut_${target}_fuzzer" "$build/corpus/$target" \
     -dict="$build/corpus/d88.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len=131072 -print_final_stats=1 -close_fd_mask=3 \
-    -artifact_prefix="$build/findings/$target/" 2>&1 | tail -n 25
-  status=${PIPESTATUS[0]}
-  if [ "$status" -ne 0 ]; then
-    echo "fuzz target $target failed ($status); inputs in $build/findings/$target" >&2
+    -artifact_prefix="$build/findings/$target/" >"$log" 2>&1; then
+    cat "$log"
+    echo "fuzz target $target failed; the input is in $build/findings/$target" >&2
     exit 1
   fi
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::)' "$log"
 done
