@@ -112,6 +112,11 @@ def main():
             for name in ("d88cut", "plain", "floor"):
                 if name == "floor" and d88 == walk:
                     continue
+                if name == "plain" and d88 == walk:
+                    # A read and an lseek per record walked: millions, and minutes under strace.
+                    print(f"   {label:10s} {name:7s} (not traced)"
+                          f"   peak {median(name, d88, 2):,} KiB")
+                    continue
                 counts = strace_counts(programs[name], d88, cwd)
                 calls = ("strace not installed" if counts is None else
                          "  ".join(f"{call} {counts.get(call, 0)}"

@@ -1,6 +1,6 @@
 // Writes the benchmark's inputs into DIR:
 //   ordinary.d88   64 full Disk A images;
-//   walk.d88       8 Disk A images in which every track starts with kDecoys records of other
+//   walk.d88       32 Disk A images in which every track starts with kDecoys records of other
 //                  IDs, so that every sector look-up walks past them first;
 //   walk.records   how many records a run on walk.d88 walks, counted from how it was built;
 //   worst.d88      64 Disk A images built to make every look-up as slow as the format allows:
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kDecoys = 3000;
-constexpr int kWalkImages = 8;
+constexpr int kWalkImages = 32;
 constexpr int kMaxRecords = 65535;
 
 d88test::Image WalkHeavy() {
