@@ -246,9 +246,9 @@ TEST_F(EndToEnd, OnlyAnExactLabelSectorIsRecognised) {
   Image too_short = LabelOnly(kDiskALabel);
   too_short.tracks[0][0].data.resize(15);
   cases.push_back({"label sector of 15 bytes", too_short});
-  Image cut_label = LabelOnly(kDiskALabel);
-  Bytes cut_file = Concat({LabelOnly(kUserDiskLabel)});
-  Append(cut_file, cut_label.Build());
+  // The file ends 15 bytes into the Disk A label; the 16th byte in the buffer would still
+  // complete it from the User Disk's label.
+  Bytes cut_file = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskALabel)});
   cut_file.resize(cut_file.size() - 256 + 15);
 
   for (const Case& c : cases) {
