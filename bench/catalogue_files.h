@@ -2,7 +2,6 @@
 #ifndef D88CUT_BENCH_CATALOGUE_FILES_H_
 #define D88CUT_BENCH_CATALOGUE_FILES_H_
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,16 +16,9 @@ struct CutFile {
 
 inline std::vector<CutFile> DiskAFiles() {
   std::vector<CutFile> files;
-  for (const extract::NamedExtent& cut : extract::kDiskAFixed) {
-    files.push_back({cut.name, cut.extent});
-  }
-  for (const extract::ExtentTable& table : extract::kDiskATables) {
-    for (int k = 0; table.rows[k].first_sector != 0; ++k) {
-      char name[16];
-      std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
-      files.push_back({name, table.rows[k]});
-    }
-  }
+  extract::ForEachFile(extract::kDiskA, [&files](const char* name, const extract::Extent& extent) {
+    files.push_back({name, extent});
+  });
   return files;
 }
 

@@ -4,6 +4,8 @@
 #define D88CUT_EXTRACT_CATALOGUE_H_
 
 #include <array>
+#include <cstddef>
+#include <cstdio>
 
 namespace extract {
 
@@ -109,6 +111,32 @@ inline constexpr Extent kMB1[] = {
 // Disk A: the two named cuts, then MA0 and MB0. Disk B: MA1, then MB1.
 inline constexpr ExtentTable kDiskATables[] = {{"MA0", kMA0}, {"MB0", kMB0}};
 inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
+
+struct DiskCatalogue {
+  const NamedExtent* fixed;
+  std::size_t fixed_count;
+  const ExtentTable* tables;
+  std::size_t table_count;
+};
+inline constexpr DiskCatalogue kDiskA = {kDiskAFixed, std::size(kDiskAFixed), kDiskATables,
+                                         std::size(kDiskATables)};
+inline constexpr DiskCatalogue kDiskB = {nullptr, 0, kDiskBTables, std::size(kDiskBTables)};
+
+// Calls visit(name, extent) for each file of the disk, in cut order.
+template <typename Visit>
+void ForEachFile(const DiskCatalogue& disk, Visit visit) {
+  for (std::size_t i = 0; i < disk.fixed_count; ++i) {
+    visit(disk.fixed[i].name, disk.fixed[i].extent);
+  }
+  for (std::size_t t = 0; t < disk.table_count; ++t) {
+    const ExtentTable& table = disk.tables[t];
+    for (int k = 0; table.rows[k].first_sector != 0; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
+      visit(static_cast<const char*>(name), table.rows[k]);
+    }
+  }
+}
 
 }  // namespace extract
 

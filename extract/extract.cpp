@@ -58,38 +58,15 @@ bool WriteFile(const char* name, const std::uint8_t* data, int size) {
   return written;
 }
 
-// The rest of a row's first sector ID follows from its slot: C = slot / 2, H = slot % 2.
-bool CutExtent(const char* name, const Extent& row) {
-  return CutFile(name, row.slot, row.slot >> 1, row.slot & 1, row.first_sector, kSizeCode, 0,
-                 row.length);
-}
-
-bool CutTable(const ExtentTable& table) {
+// Cuts every file of the disk; true when all came out whole. The rest of a file's first sector
+// ID follows from its slot: C = slot / 2, H = slot % 2.
+bool CutDisk(const DiskCatalogue& disk) {
   bool complete = true;
-  for (int k = 0; table.rows[k].first_sector != 0; ++k) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
-    complete = CutExtent(name, table.rows[k]) && complete;
-  }
-  return complete;
-}
-
-bool CutDiskA() {
-  bool complete = true;
-  for (const NamedExtent& cut : kDiskAFixed) {
-    complete = CutExtent(cut.name, cut.extent) && complete;
-  }
-  for (const ExtentTable& table : kDiskATables) {
-    complete = CutTable(table) && complete;
-  }
-  return complete;
-}
-
-bool CutDiskB() {
-  bool complete = true;
-  for (const ExtentTable& table : kDiskBTables) {
-    complete = CutTable(table) && complete;
-  }
+  ForEachFile(disk, [&complete](const char* name, const Extent& row) {
+    complete = CutFile(name, row.slot, row.slot >> 1, row.slot & 1, row.first_sector, kSizeCode, 0,
+                       row.length) &&
+               complete;
+  });
   return complete;
 }
 
@@ -143,10 +120,10 @@ int ExtractionRun(int argc, const char* const argv[]) {
     }
     if (HasLabel(kDiskALabel)) {
       std::fputs(kDiskARecognised, stdout);
-      complete = CutDiskA() && complete;
+      complete = CutDisk(kDiskA) && complete;
     } else if (HasLabel(kDiskBLabel)) {
       std::fputs(kDiskBRecognised, stdout);
-      complete = CutDiskB() && complete;
+      complete = CutDisk(kDiskB) && complete;
     } else if (HasLabel(kUserDiskLabel)) {
       std::fputs(kUserDiskRecognised, stdout);
     }

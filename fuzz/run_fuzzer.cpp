@@ -25,17 +25,10 @@ fs::path WorkDir() {
 
 std::map<std::string, std::uintmax_t> KnownFiles() {
   std::map<std::string, std::uintmax_t> files;
-  for (const extract::NamedExtent& cut : extract::kDiskAFixed) {
-    files[cut.name] = static_cast<std::uintmax_t>(cut.extent.length);
-  }
-  for (const auto* tables : {&extract::kDiskATables, &extract::kDiskBTables}) {
-    for (const extract::ExtentTable& table : *tables) {
-      for (int k = 0; table.rows[k].first_sector != 0; ++k) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
-        files[name] = static_cast<std::uintmax_t>(table.rows[k].length);
-      }
-    }
+  for (const extract::DiskCatalogue* disk : {&extract::kDiskA, &extract::kDiskB}) {
+    extract::ForEachFile(*disk, [&files](const char* name, const extract::Extent& extent) {
+      files[name] = static_cast<std::uintmax_t>(extent.length);
+    });
   }
   return files;
 }
