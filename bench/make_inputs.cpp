@@ -23,10 +23,31 @@ constexpr int kDecoys = 3000;
 constexpr int kWalkImages = 32;
 constexpr int kMaxRecords = 65535;
 
+const d88test::Record kDecoy{0xEE, 0xEE, 0xEE, 1, {}, {}, {}};
+
+struct SectorRead {
+  int slot;
+  int r;
+};
+
+// The sectors that one run on a Disk A looks up, in order: the label sector (R 17 of slot 0),
+// then each sector of every cut, moving to R 1 of the next slot after R 16.
+std::vector<SectorRead> DiskAReads() {
+  std::vector<SectorRead> reads = {{0, 17}};
+  for (const bench::CutFile& file : bench::DiskAFiles()) {
+    SectorRead at = {file.extent.slot, file.extent.first_sector};
+    for (int done = 0; done < file.extent.length; done += 256) {
+      reads.push_back(at);
+      at = at.r == 16 ? SectorRead{at.slot + 1, 1} : SectorRead{at.slot, at.r + 1};
+    }
+  }
+  return reads;
+}
+
 d88test::Image WalkHeavy() {
   d88test::Image image = d88test::LabelledDisk(d88test::kDiskALabel);
   for (auto& [slot, records] : image.tracks) {
-    std::vector<d88test::Record> walk(kDecoys, d88test::Record{0xEE, 0xEE, 0xEE, 1, {}, {}, {}});
+    std::vector<d88test::Record> walk(kDecoys, kDecoy);
     walk.insert(walk.end(), records.begin(), records.end());
     records = walk;
   }
@@ -34,73 +55,45 @@ d88test::Image WalkHeavy() {
 }
 
 // Records walked by one run on one walk-heavy image: sector R of a track sits at index
-// kDecoys + R - 1, so its look-up walks kDecoys + R records; the label sector is R 17.
+// kDecoys + R - 1, so its look-up walks kDecoys + R records.
 std::int64_t RecordsPerImage() {
-  std::int64_t records = kDecoys + 17;
-  for (const bench::CutFile& file : bench::DiskAFiles()) {
-    int r = file.extent.first_sector;
-    for (int done = 0; done < file.extent.length; done += 256) {
-      records += kDecoys + r;
-      r = r == 16 ? 1 : r + 1;
-    }
+  std::int64_t records = 0;
+  for (const SectorRead& read : DiskAReads()) {
+    records += kDecoys + read.r;
   }
   return records;
 }
 
-// Slots that a Disk A's label and cuts read.
-std::vector<int> DiskASlots() {
-  std::vector<int> slots = {0};
-  for (const bench::CutFile& file : bench::DiskAFiles()) {
-    const int sectors = file.extent.length / 256;
-    const int last_slot = file.extent.slot + (file.extent.first_sector - 1 + sectors - 1) / 16;
-    for (int slot = file.extent.slot; slot <= last_slot; ++slot) {
-      if (std::find(slots.begin(), slots.end(), slot) == slots.end()) {
-        slots.push_back(slot);
-      }
+// One track, named by every slot that a run reads, holding decoys and then all the sectors of
+// those slots. Returns the image and, through `records`, the records one run on it walks.
+d88test::Image Worst(std::int64_t& records) {
+  const std::vector<SectorRead> reads = DiskAReads();
+  std::vector<int> slots;
+  for (const SectorRead& read : reads) {
+    if (std::find(slots.begin(), slots.end(), read.slot) == slots.end()) {
+      slots.push_back(read.slot);
     }
   }
-  return slots;
-}
-
-// One track, named by every slot, holding decoys and then all the sectors of the used slots.
-// Returns the image and, through `records`, the records one run on it walks.
-d88test::Image Worst(std::int64_t& records) {
   const d88test::Image disk_a = d88test::LabelledDisk(d88test::kDiskALabel);
   std::vector<d88test::Record> wanted;
-  for (int slot : DiskASlots()) {
+  for (int slot : slots) {
     const auto& track = disk_a.tracks.at(slot);
     wanted.insert(wanted.end(), track.begin(), track.end());
   }
-  const int decoys = kMaxRecords - static_cast<int>(wanted.size());
   d88test::Image image;
   std::vector<d88test::Record>& track = image.tracks[0];
-  track.assign(static_cast<std::size_t>(decoys), d88test::Record{0xEE, 0xEE, 0xEE, 1, {}, {}, {}});
+  track.assign(static_cast<std::size_t>(kMaxRecords) - wanted.size(), kDecoy);
   track.insert(track.end(), wanted.begin(), wanted.end());
-  for (int slot : DiskASlots()) {
+  for (int slot : slots) {
     image.track_offsets[slot] = image.TrackOffset(0);
   }
-  // Each look-up walks up to its sector: the label first, then the sectors of every cut.
-  auto walked = [&](int c, int h, int r) {
-    for (std::size_t i = 0; i < track.size(); ++i) {
-      if (track[i].c == c && track[i].h == h && track[i].r == r && track[i].n == 1) {
-        return static_cast<std::int64_t>(i) + 1;
-      }
-    }
-    return static_cast<std::int64_t>(track.size());
-  };
-  records = walked(0, 0, 17);
-  for (const bench::CutFile& file : bench::DiskAFiles()) {
-    int slot = file.extent.slot;
-    int r = file.extent.first_sector;
-    for (int done = 0; done < file.extent.length; done += 256) {
-      records += walked(slot >> 1, slot & 1, r);
-      if (r == 16) {
-        ++slot;
-        r = 1;
-      } else {
-        ++r;
-      }
-    }
+  // Each look-up walks up to its sector, the first record with the sector's ID.
+  records = 0;
+  for (const SectorRead& read : reads) {
+    const auto found = std::find_if(track.begin(), track.end(), [&read](const d88test::Record& r) {
+      return r.c == (read.slot >> 1) && r.h == (read.slot & 1) && r.r == read.r && r.n == 1;
+    });
+    records += std::min(found - track.begin() + 1, static_cast<std::ptrdiff_t>(track.size()));
   }
   return image;
 }
