@@ -19,4 +19,7 @@ trap cleanup EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
+# Wine now and then fails to start a process at all (the test "fails" in no time, printing
+# nothing), so the mingw test preset runs a failed test up to three times: a fault of the
+# program fails every time and still fails the suite.
 cmake --workflow --preset test-mingw
