@@ -1,5 +1,5 @@
 #include "extract/extract.h"
 
 int main(int argc, char* argv[]) {
-  return extract::ExtractionRun(argc, argv);
+  return extract::RunCommandLine(argc, argv);
 }

@@ -60,10 +60,16 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
 class D88Image {
  public:
   // Opens the file and walks the chain of image headers. A null path only closes.
-  // False only when the file cannot be opened; a file with no complete header has 0 images.
+  // False only when the file cannot be opened as a file of bytes (a directory cannot, nor a pipe
+  // longer than FileReader::kMaxStreamSize); a file with no complete header has 0 images.
   bool Open(const char* path);
   void Close();
   int ImageCount() const { return image_count_; }
+  // Whether a read of the file has failed since it was opened, as against meeting its end. A
+  // failed read makes the look-up that met it come back short, as the end of the file would.
+  bool ReadFailed() const { return file_.ReadFailed(); }
+  // Whether `path` leads to the open file, under whatever name or link.
+  bool IsOpenFile(const char* path) const { return file_.IsOpenFile(path); }
 
   // Sector numbers at which a run of sectors starts a new track and leaves the current one.
   void SetSectorRange(int first_sector, int last_sector);

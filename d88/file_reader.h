@@ -1,14 +1,18 @@
-// Positioned reads from one file opened for binary reading, through a buffer of its own.
+// Positioned reads from one file opened for reading, through a buffer of its own.
 //
 // The reader walks a track by reading 16-byte record headers and seeking over the data, and
-// starts every look-up with a seek back to the track's start. With the standard streams each of
-// those seeks is a system call that also throws the stream's buffer away. Here a seek only moves
-// a position; the file is read when a read falls outside the bytes already held.
+// starts every look-up with a seek back to the track's start. Here a seek only moves a position;
+// the file is read when a read falls outside the bytes already held.
+//
+// The file is opened through the operating system rather than a standard stream, for three
+// things a stream cannot tell: that a read failed rather than met the end of the file, which file
+// is open (so that nothing is ever written over it), and whether it can seek at all. A stream
+// that cannot (a pipe, a FIFO) is read whole into memory at open, up to kMaxStreamSize bytes, and
+// then read like any other file.
 #ifndef D88CUT_D88_FILE_READER_H_
 #define D88CUT_D88_FILE_READER_H_
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace d88 {
@@ -18,24 +22,49 @@ class FileReader {
   // 64 KiB holds about fifteen tracks of a two-sided 16-sector disk (4,352 bytes a track), so a
   // cut and the tracks around it come from one fill, at a small cost in memory.
   static constexpr std::int64_t kBufferSize = std::int64_t{64} * 1024;
+  // Far beyond 64 images of any real floppy, and a bound on what a pipe can make the tool hold.
+  static constexpr std::int64_t kMaxStreamSize = std::int64_t{256} * 1024 * 1024;
 
+  FileReader() = default;
+  ~FileReader() { Close(); }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens `path` (UTF-8 on Windows, bytes elsewhere) for reading. False when it cannot be read as
+  // a file of bytes: missing, a directory, unreadable, or a stream longer than kMaxStreamSize.
   bool Open(const char* path);
   void Close();
-  bool IsOpen() const { return stream_.is_open(); }
+  bool IsOpen() const { return open_; }
 
   // Moves to an absolute position. A position past the end is allowed: reads there come back
   // short.
   void Seek(std::int64_t position) { position_ = position; }
   // Moves forward from the current position.
   void Skip(std::int64_t count) { position_ += count; }
-  // Reads up to `count` bytes; returns how many were read, fewer at the end of the file.
+  // Reads up to `count` bytes; returns how many were read, fewer at the end of the file or when
+  // the read failed.
   std::int64_t Read(std::uint8_t* destination, std::int64_t count);
+  // Whether a read has failed since the file was opened: a short read that was not the end.
+  bool ReadFailed() const { return read_failed_; }
+
+  // Whether `path` leads to the open file, by the file's identity rather than its name, so that
+  // a hard link, a symbolic link or another spelling of the name counts too.
+  bool IsOpenFile(const char* path) const;
 
  private:
   // Fills the buffer from `position`; false when no byte is there.
   bool Fill(std::int64_t position);
+  // Reads a stream that cannot seek whole into the buffer; false when it is too long.
+  bool ReadWhole();
 
-  std::ifstream stream_;
+  bool open_ = false;
+  bool whole_ = false;  // the buffer holds the whole file from position 0
+  bool read_failed_ = false;
+  bool identified_ = false;    // whether device_ and index_ are known
+  std::intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+  // What tells this file from every other: device and inode, or volume serial and file index.
+  std::uint64_t device_ = 0;
+  std::uint64_t index_ = 0;
   std::vector<std::uint8_t> buffer_;
   std::int64_t buffer_start_ = 0;  // file position of buffer_[0]
   std::int64_t buffer_length_ = 0;

@@ -10,6 +10,7 @@
 #include <ios>
 
 #include "d88/d88_image.h"
+#include "extract/console.h"
 #include "extract/messages.h"
 
 namespace extract {
@@ -38,8 +39,13 @@ static_assert(FitsWorkBuffer(kDiskAFixed[0].extent) && FitsWorkBuffer(kDiskAFixe
               "every cut fits the work buffer");
 
 // Writes the whole file or nothing that passes for it: a file that could not be written in full
-// is removed, unless it is not a regular file (a device, say), which is left alone.
+// is removed, unless it is not a regular file (a device, say), which is left alone. A name that
+// leads to the D88 file itself, under any link or spelling, is never opened: writing it would
+// destroy the disk images that the rest of the run still reads.
 bool WriteFile(const char* name, const std::uint8_t* data, int size) {
+  if (image.IsOpenFile(name)) {
+    return false;
+  }
   std::ofstream out(name, std::ios::out | std::ios::binary | std::ios::trunc);
   if (!out.is_open()) {
     return false;
@@ -74,6 +80,15 @@ bool HasLabel(const DiskLabel& label) {
   return std::memcmp(work_buffer.data(), label.data(), kLabelLength) == 0;
 }
 
+// A failed read of the D88 file is said once a run, however many look-ups it spoils.
+bool read_failure_reported = false;
+void ReportReadFailure() {
+  if (image.ReadFailed() && !read_failure_reported) {
+    read_failure_reported = true;
+    Print(stderr, kCannotRead);
+  }
+}
+
 }  // namespace
 
 bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length) {
@@ -83,15 +98,14 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
   const int got = image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length);
   // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
   const int kept = std::max(0, got - skip);
-  std::printf(kCuttingFormat, name);
+  Print(stdout, kCuttingFormat, name);
+  ReportReadFailure();
   const bool written = WriteFile(name, work_buffer.data() + skip, kept);
   if (kept < length) {
-    std::fflush(stdout);
-    std::fprintf(stderr, kShortReadFormat, name, length, kept);
+    Print(stderr, kShortReadFormat, name, length, kept);
   }
   if (!written) {
-    std::fflush(stdout);
-    std::fprintf(stderr, kCannotWriteFormat, name);
+    Print(stderr, kCannotWriteFormat, name);
   }
   return written && kept == length;
 }
@@ -102,13 +116,15 @@ int ExtractionRun(int argc, const char* const argv[]) {
     if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
       program = argv[0];
     }
-    std::fprintf(stderr, kUsageFormat, program);
+    Print(stderr, kUsageFormat, program);
     return kExitFailure;
   }
   if (!image.Open(argv[1])) {
-    std::fputs(kCannotOpen, stderr);
+    Print(stderr, kCannotOpen);
     return kExitFailure;
   }
+  read_failure_reported = false;
+  ReportReadFailure();
   const int count = image.ImageCount();
   image.SetSectorRange(kFirstSector, kLastSector);
   bool complete = true;
@@ -116,19 +132,21 @@ int ExtractionRun(int argc, const char* const argv[]) {
     image.SelectImage(i);
     if (image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, work_buffer.data(),
                          kLabelSectorMaximum) < kLabelLength) {
+      ReportReadFailure();
       continue;
     }
     if (HasLabel(kDiskALabel)) {
-      std::fputs(kDiskARecognised, stdout);
+      Print(stdout, kDiskARecognised);
       complete = CutDisk(kDiskA) && complete;
     } else if (HasLabel(kDiskBLabel)) {
-      std::fputs(kDiskBRecognised, stdout);
+      Print(stdout, kDiskBRecognised);
       complete = CutDisk(kDiskB) && complete;
     } else if (HasLabel(kUserDiskLabel)) {
-      std::fputs(kUserDiskRecognised, stdout);
+      Print(stdout, kUserDiskRecognised);
     }
   }
-  return complete ? kExitOk : kExitIncomplete;
+  // Even with every file whole, a failed read may have hidden images or sectors.
+  return complete && !image.ReadFailed() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace extract

@@ -10,11 +10,18 @@ namespace extract {
 inline constexpr int kExitOk = 0;
 // A usage error, or a D88 file that cannot be opened.
 inline constexpr int kExitFailure = 1;
-// The run completed, but a file came out short or could not be written.
+// The run completed, but a file came out short or could not be written, or a read of the D88
+// file failed.
 inline constexpr int kExitIncomplete = 2;
 
-// Takes the command-line words, program name first, and returns the exit status.
+// Takes the command-line words, program name first, and returns the exit status. The path is
+// bytes on POSIX systems and UTF-8 on Windows.
 int ExtractionRun(int argc, const char* const argv[]);
+
+// The run on the process's own command line, as main has it. On Windows the words are taken
+// from the wide command line and passed on as UTF-8, so that a name outside the system's code
+// page reaches the file system whole.
+int RunCommandLine(int argc, char* argv[]);
 
 // Reads skip + length bytes of consecutive sectors from (c, h, r, n) in `slot` of the current
 // image and writes the last `length` of them to the file `name`. A run that ends short writes

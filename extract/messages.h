@@ -1,5 +1,6 @@
-// Console messages. The Japanese ones are Shift_JIS bytes, written as escapes so that the
-// source stays ASCII; a literal is split where the next character would join an escape.
+// Console messages, every one of them. The Japanese ones are Shift_JIS bytes, written as escapes
+// so that the source stays ASCII; a literal is split where the next character would join an
+// escape. In each, "%s" stands for a name and comes before any "%d" (see console.h).
 #ifndef D88CUT_EXTRACT_MESSAGES_H_
 #define D88CUT_EXTRACT_MESSAGES_H_
 
@@ -33,6 +34,11 @@ inline constexpr char kShortReadFormat[] =
 inline constexpr char kCannotWriteFormat[] =
     "%s \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"
     ".\n";
+
+// "ファイルを読み込めませんでした.\n": a read of the D88 file failed, as against its end.
+inline constexpr char kCannotRead[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD.\n";
 
 }  // namespace extract
 
