@@ -6,10 +6,17 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "d88_writer.h"
 #include "test_util.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace d88test {
 namespace {
@@ -33,6 +40,9 @@ const std::string kDiskA =
     Hex("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
 const std::string kDiskB =
     Hex("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kCannotRead = Hex(
+    "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
+    "0A");
 const std::string kUserDisk =
     Hex("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
 
@@ -113,9 +123,9 @@ std::string Cutting(const std::vector<ExpectedFile>& files) {
 
 class EndToEnd : public ::testing::Test {
  protected:
-  RunResult RunOn(const Bytes& d88, const std::string& shell_prefix = "") {
+  RunResult RunOn(const Bytes& d88, const RunOptions& options = {}) {
     WriteFile(dir_ / kDiskFile, d88);
-    return RunTool({kDiskFile}, dir_.path(), shell_prefix);
+    return RunTool({kDiskFile}, dir_.path(), options);
   }
   // The folder holds the D88 file and exactly `files`, each with the bytes of its sectors.
   void ExpectFiles(const std::vector<ExpectedFile>& files) {
@@ -145,12 +155,17 @@ TEST_F(EndToEnd, UsageErrors) {
   }
 }
 
-TEST_F(EndToEnd, MissingFileCannotBeOpened) {
-  const RunResult run = RunTool({"missing.d88"}, dir_.path());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, Lines(kCannotOpen));
-  EXPECT_TRUE(ListDir(dir_.path()).empty());
+// Nothing that cannot be read as a file of bytes is taken for an empty D88 file.
+TEST_F(EndToEnd, WhatCannotBeReadAsAFileCannotBeOpened) {
+  fs::create_directory(dir_ / "folder.d88");
+  for (const char* path : {"missing.d88", "folder.d88", "."}) {
+    SCOPED_TRACE(path);
+    const RunResult run = RunTool({path}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Lines(kCannotOpen));
+    EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"folder.d88"});
+  }
 }
 
 TEST_F(EndToEnd, FilesWithoutAKnownDiskPrintNothing) {
@@ -332,7 +347,146 @@ TEST_F(EndToEnd, OpensAJapanesePath) {
   }
 }
 
+// A D88 file that an output name leads to, by its own name or through a link, is never written:
+// that file is refused as unwritable, and every other file, Disk B's after it too, is cut from
+// the D88 file's own bytes.
+TEST(SameFile, TheD88FileIsNeverWrittenOver) {
+  struct Case {
+    const char* what;
+    std::string disk_name;  // what the D88 file is called and the tool is given
+    std::string link_name;  // another name that leads to it, or none
+    bool hard_link;
+    std::string refused;  // the output that would have been written over it
+  };
+  std::vector<Case> cases = {
+    {"named like the first file", "OPMPRG", "", false, "OPMPRG"},
+    {"named like Disk A's last file", "MB002", "", false, "MB002"},
+#if defined(_WIN32)
+    // Windows file names are not case-sensitive.
+    {"named like a file in other letter case", "mb002", "", false, "MB002"},
+#else
+    {"a hard link named like a file", "disk.d88", "MA005", true, "MA005"},
+    {"a symbolic link named like a file", "disk.d88", "PSGPRG", false, "PSGPRG"},
+#endif
+  };
+  const Bytes d88 = Concat({LabelledDisk(kDiskALabel), LabelledDisk(kDiskBLabel)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / c.disk_name, d88);
+    if (c.hard_link) {
+      fs::create_hard_link(dir / c.disk_name, dir / c.link_name);
+    } else if (!c.link_name.empty()) {
+      fs::create_symlink(c.disk_name, dir / c.link_name);
+    }
+    const RunResult run = RunTool({c.disk_name}, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles)));
+    EXPECT_EQ(run.err, Lines(CannotWrite(c.refused)));
+    EXPECT_TRUE(SameBytes(d88, ReadFile(dir / c.disk_name)));
+    std::vector<ExpectedFile> all = kDiskAFiles;
+    all.insert(all.end(), kDiskBFiles.begin(), kDiskBFiles.end());
+    for (const ExpectedFile& file : all) {
+      if (file.name != c.refused) {
+        EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
+      }
+    }
+  }
+}
+
 #if !defined(_WIN32)
+// A D88 file that cannot seek (a pipe, a FIFO) is read whole and cut exactly as the same bytes
+// are from a regular file: the same console bytes, files and status.
+TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
+  Image short_disk = LabelledDisk(kDiskALabel);
+  short_disk.tracks[51].erase(short_disk.tracks[51].begin() + 4);
+  const Bytes d88 =
+      Concat({LabelOnly(kUserDiskLabel), short_disk, StandardDisk(), LabelledDisk(kDiskBLabel)});
+  const RunResult from_file = RunOn(d88);
+  ASSERT_EQ(from_file.status, 2);
+  ASSERT_NE(from_file.err, "");
+  std::vector<std::string> files = ListDir(dir_.path());
+  files.erase(std::find(files.begin(), files.end(), kDiskFile));
+
+  const auto expect_same = [&](const fs::path& dir, const RunResult& run) {
+    EXPECT_EQ(run.status, from_file.status);
+    EXPECT_EQ(run.out, from_file.out);
+    EXPECT_EQ(run.err, from_file.err);
+    for (const std::string& name : files) {
+      EXPECT_TRUE(SameBytes(ReadFile(dir_ / name), ReadFile(dir / name))) << name;
+    }
+  };
+  {
+    SCOPED_TRACE("/dev/stdin from a pipe");
+    TempDir dir;
+    RunOptions options;
+    options.input = d88;
+    const RunResult run = RunTool({"/dev/stdin"}, dir.path(), options);
+    expect_same(dir.path(), run);
+    EXPECT_EQ(ListDir(dir.path()), files);
+  }
+  {
+    SCOPED_TRACE("a FIFO");
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
+    // The writer waits for the tool to open the FIFO, for ten seconds at the most.
+    std::thread writer([&] {
+      for (int tries = 0; tries < 1000; ++tries) {
+        const int fifo = open((dir / "disk.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fifo >= 0) {
+          fcntl(fifo, F_SETFL, 0);
+          for (std::size_t done = 0; done < d88.size();) {
+            const ssize_t wrote = write(fifo, d88.data() + done, d88.size() - done);
+            if (wrote <= 0) {
+              break;
+            }
+            done += static_cast<std::size_t>(wrote);
+          }
+          close(fifo);
+          return;
+        }
+        usleep(10000);
+      }
+    });
+    const RunResult run = RunTool({"disk.fifo"}, dir.path());
+    writer.join();
+    expect_same(dir.path(), run);
+  }
+}
+
+// A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
+TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
+  constexpr std::size_t kBound = std::size_t{256} * 1024 * 1024;
+  RunOptions options;
+  options.input = LabelledDisk(kDiskALabel).Build();
+  options.input->resize(kBound);  // zeros after the image: no further image
+  const RunResult at_bound = RunTool({"/dev/stdin"}, dir_.path(), options);
+  EXPECT_EQ(at_bound.status, 0);
+  EXPECT_EQ(at_bound.out, kDiskA + Cutting(kDiskAFiles));
+  EXPECT_EQ(ListDir(dir_.path()).size(), kDiskAFiles.size());
+
+  TempDir beyond_dir;
+  options.input->push_back(0);
+  const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, kCannotOpen);
+  EXPECT_TRUE(ListDir(beyond_dir.path()).empty());
+}
+
+// A failed read is not the end of the file. Linux's /proc/self/mem opens, and fails every read
+// at offset 0 with EIO.
+TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem";
+  }
+  const RunResult run = RunTool({"/proc/self/mem"}, dir_.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, kCannotRead);
+  EXPECT_TRUE(ListDir(dir_.path()).empty());
+}
+
 // A full disk: the write fails at the device. The device is not removed.
 TEST_F(EndToEnd, FullDiskIsReported) {
   if (!fs::exists("/dev/full")) {
@@ -347,9 +501,11 @@ TEST_F(EndToEnd, FullDiskIsReported) {
 }
 
 // A regular file that could be written only in part is removed, so that no truncated file
-// passes for a whole one. The shell's file-size limit makes the larger files fail.
+// passes for a whole one. A file-size limit of 5 KiB makes the larger files fail.
 TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
-  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), "trap '' XFSZ; ulimit -f 5;");
+  RunOptions options;
+  options.file_size_limit = 5 * 1024;
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "OPMPRG"));

@@ -7,10 +7,21 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tool_command.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+extern char** environ;
 #endif
 
 namespace d88test {
@@ -44,21 +55,6 @@ std::string HexAround(const Bytes& bytes, std::size_t at) {
   return out.str();
 }
 
-#if defined(_WIN32)
-// cmd.exe: no word here holds a double quote.
-std::string Quote(const std::string& word) {
-  return "\"" + word + "\"";
-}
-#else
-std::string Quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char ch : word) {
-    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  }
-  return quoted + "'";
-}
-#endif
-
 std::string ReadText(const fs::path& path) {
   const Bytes bytes = ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
@@ -86,7 +82,7 @@ Bytes ToBytes(const std::string& text) {
 }
 
 std::string ToolPath() {
-  return fs::absolute(fs::path(D88CUT_EXE)).make_preferred().string();
+  return fs::absolute(fs::path(kToolFile)).make_preferred().string();
 }
 
 std::string Lines(const std::string& text) {
@@ -109,31 +105,221 @@ bool AnsiCodePageIsJapanese() {
 #endif
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
-                  const std::string& shell_prefix) {
-  TempDir capture;
 #if defined(_WIN32)
-  (void)shell_prefix;
-  std::string command = "cd /d " + Quote(cwd.string()) + " && " + Quote(ToolPath());
-#else
-  std::string command =
-      "cd " + Quote(cwd.string()) + " && " + shell_prefix + " " + Quote(ToolPath());
-#endif
-  for (const std::string& arg : args) {
-    command += " " + Quote(arg);
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
+    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+    if (length > 0 || text.empty()) {
+      std::wstring wide(static_cast<std::size_t>(length), L'\0');
+      MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length);
+      return wide;
+    }
   }
-  command += " >" + Quote((capture / "out").string()) + " 2>" + Quote((capture / "err").string());
-  const int raw = std::system(command.c_str());
+  return std::wstring();
+}
+
+HANDLE OpenForChild(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
+                  const RunOptions& options) {
+  EXPECT_TRUE(options.environment.empty() && !options.input && !options.stdout_terminal &&
+              !options.stderr_terminal && options.file_size_limit < 0)
+      << "not on Windows";
+  TempDir capture;
+  const std::wstring tool = fs::path(ToolPath()).wstring();
+  // No word here holds a double quote.
+  std::wstring command = L"\"" + tool + L"\"";
+  for (const std::string& arg : args) {
+    command += L" \"" + Wide(arg) + L"\"";
+  }
+  const HANDLE in = OpenForChild("NUL", false);
+  const HANDLE out = OpenForChild(capture / "out", true);
+  const HANDLE err = options.merge_streams ? out : OpenForChild(capture / "err", true);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
   RunResult result;
-#if defined(_WIN32)
-  result.status = raw;
-#else
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
+  if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     cwd.wstring().c_str(), &startup, &process) != 0) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    result.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const HANDLE handle : {in, out, err}) {
+    if (handle != INVALID_HANDLE_VALUE && (handle != err || err != out)) {
+      CloseHandle(handle);
+    }
+  }
   result.out = ReadText(capture / "out");
-  result.err = ReadText(capture / "err");
+  if (!options.merge_streams) {
+    result.err = ReadText(capture / "err");
+  }
   return result;
 }
+
+#else
+
+namespace {
+
+// The environment with `extra` set over it.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> words;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string word = *entry;
+    bool replaced = false;
+    for (const std::string& setting : extra) {
+      const std::string name = setting.substr(0, setting.find('=') + 1);
+      replaced = replaced || word.compare(0, name.size(), name) == 0;
+    }
+    if (!replaced) {
+      words.push_back(word);
+    }
+  }
+  words.insert(words.end(), extra.begin(), extra.end());
+  return words;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) {
+    pointers.push_back(word.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void WriteAll(int descriptor, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) {
+      continue;
+    }
+    if (wrote <= 0) {
+      return;  // the tool stopped reading
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+std::string ReadAll(int descriptor) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return text;  // a terminal's master reads EIO once the tool has closed its side
+    }
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
+                  const RunOptions& options) {
+  TempDir capture;
+  std::vector<std::string> words(std::begin(kEmulator), std::end(kEmulator));
+  words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
+  words.push_back(ToolPath());
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> environment = Environment(options.environment);
+  const std::vector<char*> argv = Pointers(words);
+  const std::vector<char*> envp = Pointers(environment);
+  const std::string directory = cwd.string();
+
+  // The tool's writes to a pipe it was given must fail as they would for any program; the test's
+  // own write to a tool that has stopped reading must not kill the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  int input[2] = {-1, -1};
+  if (options.input && pipe(input) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  int master = -1;
+  int terminal = -1;
+  if ((options.stdout_terminal || options.stderr_terminal) &&
+      openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty";
+    return {};
+  }
+  const int out = open((capture / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open((capture / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    // Only calls that are safe between fork and exec.
+    if (chdir(directory.c_str()) != 0) {
+      _exit(126);
+    }
+    dup2(options.input ? input[0] : null, 0);
+    dup2(options.stdout_terminal ? terminal : out, 1);
+    dup2(options.merge_streams ? 1 : options.stderr_terminal ? terminal : err, 2);
+    for (const int descriptor : {input[0], input[1], master, terminal}) {
+      if (descriptor > 2) {
+        close(descriptor);
+      }
+    }
+    std::signal(SIGPIPE, SIG_DFL);
+    if (options.file_size_limit >= 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  for (const int descriptor : {input[0], terminal, out, err, null}) {
+    if (descriptor >= 0) {
+      close(descriptor);
+    }
+  }
+  if (options.input) {
+    WriteAll(input[1], *options.input);
+    close(input[1]);
+  }
+  RunResult result;
+  std::string shown;
+  if (master >= 0) {
+    shown = ReadAll(master);
+    close(master);
+  }
+  int raw = 0;
+  while (child > 0 && waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  }
+  result.status = child > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = options.stdout_terminal ? shown : ReadText(capture / "out");
+  result.err = options.stderr_terminal ? (options.stdout_terminal ? "" : shown)
+               : options.merge_streams ? ""
+                                       : ReadText(capture / "err");
+  return result;
+}
+
+#endif
 
 std::vector<std::string> ListDir(const fs::path& dir) {
   std::vector<std::string> names;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,21 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the built d88cut with `args` in the folder `cwd`, capturing its standard output and
-// standard error. `shell_prefix` goes before the program on the POSIX shell's command line.
+// How the tool is started. Terminals, pipes and limits are POSIX-only.
+struct RunOptions {
+  std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own
+  std::optional<Bytes> input;            // standard input from a pipe that is fed these bytes
+  bool stdout_terminal = false;          // standard output on a pseudo-terminal
+  bool stderr_terminal = false;          // standard error on the same pseudo-terminal
+  bool merge_streams = false;            // standard error into standard output's file (2>&1)
+  long file_size_limit = -1;             // bytes any file may grow to, with SIGXFSZ ignored
+};
+
+// Runs the built d88cut (through the cross-compiling emulator, where there is one) with `args` in
+// the folder `cwd`, capturing what it writes: `out` holds the terminal's bytes where a stream is
+// on the terminal. Arguments are UTF-8 on Windows; one that is not UTF-8 is in the code page.
 RunResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                  const std::string& shell_prefix = "");
+                  const RunOptions& options = {});
 std::string ToolPath();
 
 // The platform's line end as the console's text streams write it.

@@ -9,6 +9,11 @@
 #include "d88_writer.h"
 #include "test_util.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace d88test {
 namespace {
 
@@ -68,6 +73,55 @@ TEST(FileReader, SkipMovesFromTheCurrentPosition) {
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.Read(&byte, 1), 0);
 }
+
+TEST(FileReader, OnlyWhatReadsAsBytesOpens) {
+  TempDir dir;
+  d88::FileReader reader;
+  EXPECT_FALSE(reader.Open((dir / "missing").string().c_str()));
+  EXPECT_FALSE(reader.Open(dir.path().string().c_str()));
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+#if defined(__linux__)
+// The end of a file and a failed read both come back short; only the failure says so. Reads of
+// /proc/self/mem read this process's memory at the address given as the position, and fail with
+// EIO where nothing is mapped: here, one page mapped before one that is not.
+TEST(FileReader, TellsAFailedReadFromTheEnd) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const pages =
+      mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  auto* const mapped = static_cast<std::uint8_t*>(pages);
+  ASSERT_EQ(munmap(mapped + page, page), 0);
+  const Bytes pattern = SectorPattern(3, 3, page);
+  std::copy(pattern.begin(), pattern.end(), mapped);
+  const auto address = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(mapped));
+
+  d88::FileReader memory;
+  ASSERT_TRUE(memory.Open("/proc/self/mem"));
+  Bytes got(page, 0);
+  memory.Seek(address);
+  if (memory.Read(got.data(), 16) != 16 ||
+      !std::equal(got.begin(), got.begin() + 16, pattern.begin())) {
+    munmap(mapped, page);
+    // Under an emulator the memory behind /proc/self/mem is the emulator's own.
+    GTEST_SKIP() << "/proc/self/mem does not show this process's memory";
+  }
+  EXPECT_FALSE(memory.ReadFailed());
+  memory.Seek(address + static_cast<std::int64_t>(page) - 8);
+  EXPECT_EQ(memory.Read(got.data(), 16), 8);  // the mapped bytes, then the failure
+  EXPECT_TRUE(memory.ReadFailed());
+  munmap(mapped, page);
+
+  TempDir dir;
+  WriteFile(dir / "file", pattern);
+  d88::FileReader file;
+  ASSERT_TRUE(file.Open((dir / "file").string().c_str()));
+  file.Seek(static_cast<std::int64_t>(page) - 8);
+  EXPECT_EQ(file.Read(got.data(), 16), 8);
+  EXPECT_FALSE(file.ReadFailed());
+}
+#endif
 
 }  // namespace
 }  // namespace d88test
