@@ -323,6 +323,28 @@ TEST_F(EndToEnd, UnwritableFileIsReported) {
   EXPECT_TRUE(SameBytes(Contents(kDiskBFiles[16]), ReadFile(dir_ / "MB107")));
 }
 
+// With both streams in one place (2>&1), each message stands after the line of the file it is
+// about.
+TEST_F(EndToEnd, BothStreamsTogetherKeepTheirOrder) {
+  fs::create_directory(dir_ / "PSGPRG");
+  Image disk = LabelledDisk(kDiskALabel);
+  disk.tracks[69].erase(disk.tracks[69].begin());  // MA004 reads nothing
+  RunOptions options;
+  options.merge_streams = true;
+  const RunResult run = RunOn(disk.Build(), options);
+  EXPECT_EQ(run.status, 2);
+  std::string expected = kDiskA;
+  for (const ExpectedFile& file : kDiskAFiles) {
+    expected += "cutting ... " + file.name + "\n";
+    if (file.name == "PSGPRG") {
+      expected += CannotWrite("PSGPRG");
+    } else if (file.name == "MA004") {
+      expected += ShortRead("MA004", 4096, 0);
+    }
+  }
+  EXPECT_EQ(run.out, Lines(expected));
+}
+
 // "ソフト.d88" in Shift_JIS, as a Japanese Windows system passes it: the trail byte of ソ is 5C,
 // a backslash to code that reads a path byte by byte.
 TEST_F(EndToEnd, OpensAJapanesePath) {
@@ -485,6 +507,63 @@ TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, kCannotRead);
   EXPECT_TRUE(ListDir(dir_.path()).empty());
+}
+
+// A person at a terminal reads the messages in the locale's character set; a pipe or a file
+// still gets the Shift_JIS bytes. Each stream is decided on its own. A terminal ends lines in
+// CR LF.
+class OnATerminal : public EndToEnd {
+ protected:
+  static std::string TerminalLines(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+      out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    return out;
+  }
+  static RunOptions Terminal(bool stdout_terminal, const char* locale) {
+    RunOptions options;
+    options.stdout_terminal = stdout_terminal;
+    options.stderr_terminal = !stdout_terminal;
+    options.environment = {std::string("LC_ALL=") + locale};
+    return options;
+  }
+  // Disk B with MB100 missing: a message on each stream.
+  static Bytes ShortDiskB() {
+    Image disk = LabelledDisk(kDiskBLabel);
+    disk.tracks[59].erase(disk.tracks[59].begin());
+    return disk.Build();
+  }
+  static std::string CuttingB() { return Cutting(kDiskBFiles); }
+};
+
+TEST_F(OnATerminal, StandardOutputReadsAsUtf8) {
+  const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, TerminalLines("Disk B を認識しました.\n" + CuttingB()));
+  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+}
+
+TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
+  const RunResult run = RunOn(ShortDiskB(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kDiskB + CuttingB());
+  EXPECT_EQ(run.err, TerminalLines("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n"));
+
+  const RunResult missing = RunTool({"missing.d88"}, dir_.path(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, TerminalLines("ファイルをオープンできません.\n"));
+  const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
+}
+
+// A character set that cannot hold Japanese gets the bytes, as a pipe does.
+TEST_F(OnATerminal, TheCLocaleGetsTheShiftJisBytes) {
+  const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C"));
+  EXPECT_EQ(run.out, TerminalLines(kDiskB + CuttingB()));
+  const RunResult err = RunOn(ShortDiskB(), Terminal(false, "C"));
+  EXPECT_EQ(err.err, TerminalLines(ShortRead("MB100", 256, 0)));
 }
 
 // A full disk: the write fails at the device. The device is not removed.
