@@ -416,6 +416,31 @@ TEST(SameFile, TheD88FileIsNeverWrittenOver) {
   }
 }
 
+// A file name in any script opens, whatever the system's code page: Japanese, and characters
+// that no one code page holds together. The Windows suite runs this once more with code page
+// 1252, where neither name fits.
+TEST_F(EndToEnd, FileNamesInAnyScriptOpen) {
+  if (const char* code_page = std::getenv("D88CUT_REQUIRE_CODE_PAGE")) {
+    ASSERT_EQ(std::to_string(AnsiCodePage()), code_page);
+  }
+  for (const std::string name : {"ソーサリアン.d88", "disk ✓ été.d88"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const RunResult missing = RunTool({name}, dir.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, Lines(kCannotOpen));
+
+    WriteFile(dir.path() / fs::u8path(name), LabelledDisk(kDiskBLabel).Build());
+    const RunResult run = RunTool({name}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+    EXPECT_EQ(run.err, "");
+    for (const ExpectedFile& file : kDiskBFiles) {
+      EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
+    }
+  }
+}
+
 #if !defined(_WIN32)
 // A D88 file that cannot seek (a pipe, a FIFO) is read whole and cut exactly as the same bytes
 // are from a regular file: the same console bytes, files and status.

@@ -105,6 +105,14 @@ bool AnsiCodePageIsJapanese() {
 #endif
 }
 
+int AnsiCodePage() {
+#if defined(_WIN32)
+  return static_cast<int>(GetACP());
+#else
+  return 0;
+#endif
+}
+
 #if defined(_WIN32)
 
 namespace {

@@ -61,6 +61,8 @@ std::string Lines(const std::string& text);
 // Whether narrow strings are Shift_JIS (code page 932) for the system's file functions, as on a
 // Japanese Windows system; always true elsewhere, where file names are bytes.
 bool AnsiCodePageIsJapanese();
+// The system's code page for narrow strings on Windows (GetACP); 0 elsewhere.
+int AnsiCodePage();
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
