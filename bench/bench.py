@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures d88cut against its floor and against the same tool on the plain standard stream.
+"""Measures d88cut against its floor: a program that writes the same files from memory.
 
 Usage: bench.py BUILD_DIR [RUNS]. Prints medians of RUNS runs (default 7), each program run in
 turn within one sitting, so that the machine's load falls on all of them alike.
@@ -59,7 +59,6 @@ def main():
         walk_records = int(f.read())
     programs = {
         "d88cut": os.path.join(build, "d88cut"),
-        "plain": os.path.join(build, "bench", "d88cut_plain"),
         "floor": os.path.join(build, "bench", "d88cut_floor"),
     }
     print(f"cores: {os.cpu_count()}, runs per figure: {runs}")
@@ -73,9 +72,7 @@ def main():
         for i in range(runs):
             for d88 in (ordinary, walk):
                 for name, program in programs.items():
-                    # The plain stream takes seconds a run on the walk: once is enough.
-                    if (name == "floor" and d88 == walk) or (name == "plain" and d88 == walk
-                                                              and i > 0):
+                    if name == "floor" and d88 == walk:
                         continue
                     results[(name, d88)].append(run(program, d88, cwd))
 
@@ -84,7 +81,7 @@ def main():
 
         print("\n1. ordinary work (wall time, median)")
         floor = median("floor", ordinary, 0)
-        for name in ("d88cut", "plain"):
+        for name in ("d88cut",):
             wall = median(name, ordinary, 0)
             ratios = [a[0] / b[0] for a, b in zip(results[(name, ordinary)],
                                                   results[("floor", ordinary)])]
@@ -93,7 +90,7 @@ def main():
         print(f"   floor   {floor * 1000:8.1f} ms")
 
         print("\n2. walk-heavy work (records walked per cpu second, median)")
-        for name in ("d88cut", "plain"):
+        for name in ("d88cut",):
             cpu = median(name, walk, 1)
             runs_done = len(results[(name, walk)])
             print(f"   {name:7s} {walk_records / cpu / 1e6:8.1f} M records/s"
@@ -109,13 +106,8 @@ def main():
 
         print("\n3. system calls of one run, and peak memory (median max RSS)")
         for d88, label in ((ordinary, "ordinary"), (walk, "walk-heavy")):
-            for name in ("d88cut", "plain", "floor"):
+            for name in ("d88cut", "floor"):
                 if name == "floor" and d88 == walk:
-                    continue
-                if name == "plain" and d88 == walk:
-                    # A read and an lseek per record walked: millions, and minutes under strace.
-                    print(f"   {label:10s} {name:7s} (not traced)"
-                          f"   peak {median(name, d88, 2):,} KiB")
                     continue
                 counts = strace_counts(programs[name], d88, cwd)
                 calls = ("strace not installed" if counts is None else

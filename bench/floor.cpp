@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue_files.h"
+#include "d88/d88_image.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
@@ -17,12 +18,11 @@ int main(int argc, char* argv[]) {
   std::vector<char> file(static_cast<std::size_t>(in.tellg()));
   in.seekg(0);
   in.read(file.data(), static_cast<std::streamsize>(file.size()));
-  const std::vector<bench::CutFile> files = bench::DiskAFiles();
+  const std::vector<bench::CutFile> files = bench::BusiestFiles();
   std::size_t image = 0;
-  for (int count = 0; count < 64 && image + 0x2B0 <= file.size(); ++count) {
-    const auto* size_field = reinterpret_cast<const std::uint8_t*>(file.data() + image + 0x1C);
-    const std::uint32_t disk_size = size_field[0] | (size_field[1] << 8) | (size_field[2] << 16) |
-                                    (static_cast<std::uint32_t>(size_field[3]) << 24);
+  for (int count = 0; count < d88::kMaxImages && image + d88::kHeaderSize <= file.size(); ++count) {
+    const std::uint32_t disk_size = d88::Le32(
+        reinterpret_cast<const std::uint8_t*>(file.data() + image + d88::kDiskSizeOffset));
     std::fputs("Disk A\n", stdout);
     for (const bench::CutFile& cut : files) {
       std::printf("cutting ... %s\n", cut.name.c_str());

@@ -34,7 +34,7 @@ struct SectorRead {
 // then each sector of every cut, moving to R 1 of the next slot after R 16.
 std::vector<SectorRead> DiskAReads() {
   std::vector<SectorRead> reads = {{0, 17}};
-  for (const bench::CutFile& file : bench::DiskAFiles()) {
+  for (const bench::CutFile& file : bench::BusiestFiles()) {
     SectorRead at = {file.extent.slot, file.extent.first_sector};
     for (int done = 0; done < file.extent.length; done += 256) {
       reads.push_back(at);
@@ -45,7 +45,7 @@ std::vector<SectorRead> DiskAReads() {
 }
 
 d88test::Image WalkHeavy() {
-  d88test::Image image = d88test::LabelledDisk(d88test::kDiskALabel);
+  d88test::Image image = d88test::LabelledDisk(bench::BusiestLabel());
   for (auto& [slot, records] : image.tracks) {
     std::vector<d88test::Record> walk(kDecoys, kDecoy);
     walk.insert(walk.end(), records.begin(), records.end());
@@ -74,7 +74,7 @@ d88test::Image Worst(std::int64_t& records) {
       slots.push_back(read.slot);
     }
   }
-  const d88test::Image disk_a = d88test::LabelledDisk(d88test::kDiskALabel);
+  const d88test::Image disk_a = d88test::LabelledDisk(bench::BusiestLabel());
   std::vector<d88test::Record> wanted;
   for (int slot : slots) {
     const auto& track = disk_a.tracks.at(slot);
@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
 
-  const d88test::Bytes disk_a = d88test::LabelledDisk(d88test::kDiskALabel).Build();
+  const d88test::Bytes disk_a = d88test::LabelledDisk(bench::BusiestLabel()).Build();
   d88test::Bytes ordinary;
   for (int i = 0; i < 64; ++i) {
     d88test::Append(ordinary, disk_a);

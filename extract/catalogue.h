@@ -1,11 +1,15 @@
-// What d88cut knows about the disks it recognises: their labels and where each file lies.
-// Nothing here is read from the disk: the positions are fixed for these disks.
+// What d88cut knows about the disks it recognises: one row per disk kind, with its label, what
+// the tool says when it finds it, and where each of its files lies. Nothing here is read from the
+// disk: the positions are fixed for these disks. Adding a disk is adding its tables and a row of
+// kDiskKinds; the run, its compile-time checks, the fuzzer and the benchmark walk that table.
 #ifndef D88CUT_EXTRACT_CATALOGUE_H_
 #define D88CUT_EXTRACT_CATALOGUE_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
+
+#include "extract/messages.h"
 
 namespace extract {
 
@@ -112,24 +116,44 @@ inline constexpr Extent kMB1[] = {
 inline constexpr ExtentTable kDiskATables[] = {{"MA0", kMA0}, {"MB0", kMB0}};
 inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
 
-struct DiskCatalogue {
-  const NamedExtent* fixed;
-  std::size_t fixed_count;
-  const ExtentTable* tables;
-  std::size_t table_count;
+// A constant array, or none, as a row of kDiskKinds holds it.
+template <typename T>
+struct Rows {
+  constexpr Rows() = default;
+  template <std::size_t N>
+  constexpr Rows(const T (&rows)[N]) : data(rows), count(N) {}  // NOLINT: implicit by design
+
+  constexpr const T* begin() const { return data; }
+  constexpr const T* end() const { return data + count; }
+
+  const T* data = nullptr;
+  std::size_t count = 0;
 };
-inline constexpr DiskCatalogue kDiskA = {kDiskAFixed, std::size(kDiskAFixed), kDiskATables,
-                                         std::size(kDiskATables)};
-inline constexpr DiskCatalogue kDiskB = {nullptr, 0, kDiskBTables, std::size(kDiskBTables)};
+
+// One disk the tool recognises: the label that names it, the message that says it was found,
+// and its files, the named cuts first, then each numbered table. A disk with no files is only
+// reported.
+struct DiskKind {
+  const DiskLabel& label;
+  const char* recognised;
+  Rows<NamedExtent> fixed;
+  Rows<ExtentTable> tables;
+};
+
+// In the order the labels are compared; no two disks share a label.
+inline constexpr DiskKind kDiskKinds[] = {
+    {kDiskALabel, kDiskARecognised, kDiskAFixed, kDiskATables},
+    {kDiskBLabel, kDiskBRecognised, {}, kDiskBTables},
+    {kUserDiskLabel, kUserDiskRecognised, {}, {}},
+};
 
 // Calls visit(name, extent) for each file of the disk, in cut order.
 template <typename Visit>
-void ForEachFile(const DiskCatalogue& disk, Visit visit) {
-  for (std::size_t i = 0; i < disk.fixed_count; ++i) {
-    visit(disk.fixed[i].name, disk.fixed[i].extent);
+void ForEachFile(const DiskKind& disk, Visit visit) {
+  for (const NamedExtent& file : disk.fixed) {
+    visit(file.name, file.extent);
   }
-  for (std::size_t t = 0; t < disk.table_count; ++t) {
-    const ExtentTable& table = disk.tables[t];
+  for (const ExtentTable& table : disk.tables) {
     for (int k = 0; table.rows[k].first_sector != 0; ++k) {
       char name[16];
       std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);

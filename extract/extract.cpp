@@ -25,18 +25,24 @@ std::array<std::uint8_t, kWorkBufferSize> work_buffer;
 constexpr bool FitsWorkBuffer(const Extent& row) {
   return row.length > 0 && row.length <= kWorkBufferSize;
 }
-constexpr bool FitsWorkBuffer(const Extent* rows) {
-  for (; rows->first_sector != 0; ++rows) {
-    if (!FitsWorkBuffer(*rows)) {
-      return false;
+constexpr bool EveryCutFitsWorkBuffer() {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const NamedExtent& file : disk.fixed) {
+      if (!FitsWorkBuffer(file.extent)) {
+        return false;
+      }
+    }
+    for (const ExtentTable& table : disk.tables) {
+      for (const Extent* row = table.rows; row->first_sector != 0; ++row) {
+        if (!FitsWorkBuffer(*row)) {
+          return false;
+        }
+      }
     }
   }
   return true;
 }
-static_assert(FitsWorkBuffer(kDiskAFixed[0].extent) && FitsWorkBuffer(kDiskAFixed[1].extent) &&
-                  FitsWorkBuffer(kMA0) && FitsWorkBuffer(kMB0) && FitsWorkBuffer(kMA1) &&
-                  FitsWorkBuffer(kMB1),
-              "every cut fits the work buffer");
+static_assert(EveryCutFitsWorkBuffer(), "every cut of every disk fits the work buffer");
 
 // Writes the whole file or nothing that passes for it: a file that could not be written in full
 // is removed, unless it is not a regular file (a device, say), which is left alone. A name that
@@ -66,7 +72,7 @@ bool WriteFile(const char* name, const std::uint8_t* data, int size) {
 
 // Cuts every file of the disk; true when all came out whole. The rest of a file's first sector
 // ID follows from its slot: C = slot / 2, H = slot % 2.
-bool CutDisk(const DiskCatalogue& disk) {
+bool CutDisk(const DiskKind& disk) {
   bool complete = true;
   ForEachFile(disk, [&complete](const char* name, const Extent& row) {
     complete = CutFile(name, row.slot, row.slot >> 1, row.slot & 1, row.first_sector, kSizeCode, 0,
@@ -135,14 +141,12 @@ int ExtractionRun(int argc, const char* const argv[]) {
       ReportReadFailure();
       continue;
     }
-    if (HasLabel(kDiskALabel)) {
-      Print(stdout, kDiskARecognised);
-      complete = CutDisk(kDiskA) && complete;
-    } else if (HasLabel(kDiskBLabel)) {
-      Print(stdout, kDiskBRecognised);
-      complete = CutDisk(kDiskB) && complete;
-    } else if (HasLabel(kUserDiskLabel)) {
-      Print(stdout, kUserDiskRecognised);
+    for (const DiskKind& disk : kDiskKinds) {
+      if (HasLabel(disk.label)) {
+        Print(stdout, disk.recognised);
+        complete = CutDisk(disk) && complete;
+        break;
+      }
     }
   }
   // Even with every file whole, a failed read may have hidden images or sectors.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -43,11 +44,21 @@ class Guarded {
   std::vector<std::uint8_t> bytes_;
 };
 
+void RemoveInput();
+
+// The input file, removed when the fuzzer exits: registered once the path is made, so that the
+// removal runs before the path is destroyed.
 const std::string& InputPath() {
   static const std::string path = (std::filesystem::temp_directory_path() /
                                    ("d88cut-reader-fuzz-" + std::to_string(getpid()) + ".d88"))
                                       .string();
+  static const int registered = std::atexit(RemoveInput);
+  (void)registered;
   return path;
+}
+
+void RemoveInput() {
+  std::remove(InputPath().c_str());
 }
 
 int DrawInt(FuzzedDataProvider& in, int typical_low, int typical_high) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,19 +26,26 @@ fs::path WorkDir() {
 
 std::map<std::string, std::uintmax_t> KnownFiles() {
   std::map<std::string, std::uintmax_t> files;
-  for (const extract::DiskCatalogue* disk : {&extract::kDiskA, &extract::kDiskB}) {
-    extract::ForEachFile(*disk, [&files](const char* name, const extract::Extent& extent) {
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    extract::ForEachFile(disk, [&files](const char* name, const extract::Extent& extent) {
       files[name] = static_cast<std::uintmax_t>(extent.length);
     });
   }
   return files;
 }
 
+// The folder and the input file go when the fuzzer exits.
+void RemoveWork() {
+  std::error_code error;
+  fs::remove_all(WorkDir(), error);
+  fs::remove(WorkDir().string() + ".d88", error);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_directories(WorkDir());
-  fs::current_path(WorkDir());
+  std::atexit(RemoveWork);
   // The run's console output is not what is checked here.
   FUZZ_CHECK(std::freopen("/dev/null", "w", stdout) != nullptr);
   return 0;
@@ -51,8 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
   FUZZ_CHECK(std::fclose(file) == 0);
 
+  // The run cuts into the current folder; libFuzzer's own paths may be relative to the one it
+  // was started in.
+  const fs::path started_in = fs::current_path();
+  fs::current_path(WorkDir());
   const char* const argv[] = {"d88cut", input.c_str(), nullptr};
   const int status = extract::ExtractionRun(2, argv);
+  fs::current_path(started_in);
   FUZZ_CHECK(status == extract::kExitOk || status == extract::kExitIncomplete);
 
   for (const fs::directory_entry& entry : fs::directory_iterator(WorkDir())) {
