@@ -4,18 +4,23 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "d88_writer.h"
 #include "test_util.h"
+#include "tool_command.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <clocale>
 #endif
 
 namespace d88test {
@@ -476,27 +481,10 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
     SCOPED_TRACE("a FIFO");
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
-    // The writer waits for the tool to open the FIFO, for ten seconds at the most.
-    std::thread writer([&] {
-      for (int tries = 0; tries < 1000; ++tries) {
-        const int fifo = open((dir / "disk.fifo").c_str(), O_WRONLY | O_NONBLOCK);
-        if (fifo >= 0) {
-          fcntl(fifo, F_SETFL, 0);
-          for (std::size_t done = 0; done < d88.size();) {
-            const ssize_t wrote = write(fifo, d88.data() + done, d88.size() - done);
-            if (wrote <= 0) {
-              break;
-            }
-            done += static_cast<std::size_t>(wrote);
-          }
-          close(fifo);
-          return;
-        }
-        usleep(10000);
-      }
-    });
-    const RunResult run = RunTool({"disk.fifo"}, dir.path());
-    writer.join();
+    RunOptions options;
+    options.input = d88;
+    options.input_fifo = dir / "disk.fifo";
+    const RunResult run = RunTool({"disk.fifo"}, dir.path(), options);
     expect_same(dir.path(), run);
   }
 }
@@ -534,11 +522,75 @@ TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
   EXPECT_TRUE(ListDir(dir_.path()).empty());
 }
 
+// Images chained past the 4 GiB mark are found and cut on every host, 32-bit ones too: the
+// disk sizes of two empty images add up to 4.25 GiB, where a Disk A lies. The file is sparse.
+TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
+  constexpr std::uint32_t kFirstSize = 0xF0000000;
+  constexpr std::uint32_t kSecondSize = 0x20000000;
+  Image first;
+  first.disk_size = kFirstSize;
+  Image second;
+  second.disk_size = kSecondSize;
+  const fs::path path = dir_ / kDiskFile;
+  {
+    std::ofstream out(path, std::ios::binary);
+    const auto put = [&out](std::uint64_t at, const Bytes& bytes) {
+      out.seekp(static_cast<std::streamoff>(at));
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    };
+    put(0, first.Build());
+    put(kFirstSize, second.Build());
+    put(std::uint64_t{kFirstSize} + kSecondSize, LabelledDisk(kDiskALabel).Build());
+    out.close();
+    if (!out) {
+      GTEST_SKIP() << "this file system cannot hold a 4.25 GiB sparse file";
+    }
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  if (static_cast<std::uint64_t>(status.st_blocks) * 512 > std::uint64_t{64} << 20) {
+    fs::remove(path);
+    GTEST_SKIP() << "this file system has no sparse files: the file took " << status.st_blocks * 512
+                 << " bytes";
+  }
+  const RunResult run = RunTool({kDiskFile}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskAFiles);
+}
+
 // A person at a terminal reads the messages in the locale's character set; a pipe or a file
 // still gets the Shift_JIS bytes. Each stream is decided on its own. A terminal ends lines in
 // CR LF.
 class OnATerminal : public EndToEnd {
  protected:
+  void SetUp() override {
+    converts_ = CanConvertForUtf8();
+    // Under an emulator the target's C library may lack the locale or the converter (the
+    // cross libraries bring no gconv modules); the tool then writes the bytes, as it says.
+    ASSERT_TRUE(converts_ || kEmulator[0][0] != '\0')
+        << "no C.UTF-8 locale or no CP932 converter on this host";
+  }
+  static bool CanConvertForUtf8() {
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    bool can = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    if (can) {
+      const iconv_t converter = iconv_open(nl_langinfo(CODESET), "CP932");
+      can = converter != reinterpret_cast<iconv_t>(-1);
+      if (can) {
+        iconv_close(converter);
+      }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return can;
+  }
+  // What a UTF-8 terminal shows of `utf8`, whose Shift_JIS bytes are `bytes`.
+  std::string Shown(const std::string& utf8, const std::string& bytes) const {
+    return TerminalLines(converts_ ? utf8 : bytes);
+  }
+
   static std::string TerminalLines(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -560,12 +612,14 @@ class OnATerminal : public EndToEnd {
     return disk.Build();
   }
   static std::string CuttingB() { return Cutting(kDiskBFiles); }
+
+  bool converts_ = false;
 };
 
 TEST_F(OnATerminal, StandardOutputReadsAsUtf8) {
   const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C.UTF-8"));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, TerminalLines("Disk B を認識しました.\n" + CuttingB()));
+  EXPECT_EQ(run.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
   EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
 }
 
@@ -573,11 +627,12 @@ TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
   const RunResult run = RunOn(ShortDiskB(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kDiskB + CuttingB());
-  EXPECT_EQ(run.err, TerminalLines("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n"));
+  EXPECT_EQ(run.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
+                           ShortRead("MB100", 256, 0)));
 
   const RunResult missing = RunTool({"missing.d88"}, dir_.path(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, TerminalLines("ファイルをオープンできません.\n"));
+  EXPECT_EQ(missing.err, Shown("ファイルをオープンできません.\n", kCannotOpen));
   const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));

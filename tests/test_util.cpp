@@ -14,6 +14,7 @@
 #else
 #include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,51 +263,77 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   // own write to a tool that has stopped reading must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int input[2] = {-1, -1};
-  if (options.input && pipe(input) != 0) {
+  const bool through_fifo = options.input && !options.input_fifo.empty();
+  if (options.input && !through_fifo && pipe2(input, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe";
     return {};
   }
   int master = -1;
   int terminal = -1;
-  if ((options.stdout_terminal || options.stderr_terminal) &&
-      openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
-    ADD_FAILURE() << "openpty";
-    return {};
+  if (options.stdout_terminal || options.stderr_terminal) {
+    if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty";
+      return {};
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
   }
   const int out = open((capture / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int err = open((capture / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
-  const pid_t child = fork();
-  if (child == 0) {
-    // Only calls that are safe between fork and exec.
-    if (chdir(directory.c_str()) != 0) {
-      _exit(126);
-    }
-    dup2(options.input ? input[0] : null, 0);
-    dup2(options.stdout_terminal ? terminal : out, 1);
-    dup2(options.merge_streams ? 1 : options.stderr_terminal ? terminal : err, 2);
-    for (const int descriptor : {input[0], input[1], master, terminal}) {
-      if (descriptor > 2) {
-        close(descriptor);
-      }
-    }
-    std::signal(SIGPIPE, SIG_DFL);
-    if (options.file_size_limit >= 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
-                         static_cast<rlim_t>(options.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+  // posix_spawn rather than fork: a dynamically linked i686 program that forks under qemu-i386
+  // hangs in the child.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawn_file_actions_adddup2(&actions, input[0] >= 0 ? input[0] : null, 0);
+  posix_spawn_file_actions_adddup2(&actions, options.stdout_terminal ? terminal : out, 1);
+  posix_spawn_file_actions_adddup2(&actions,
+                                   options.merge_streams     ? 1
+                                   : options.stderr_terminal ? terminal
+                                                             : err,
+                                   2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  // The file-size limit and the ignored SIGXFSZ reach the tool as the test's own, for the moment
+  // of the spawn.
+  rlimit saved_limit{};
+  getrlimit(RLIMIT_FSIZE, &saved_limit);
+  if (options.file_size_limit >= 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_limit;
+    limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  } else {
+    sigaddset(&defaults, SIGXFSZ);
   }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    child = -1;
+  }
+  if (options.file_size_limit >= 0) {
+    setrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   for (const int descriptor : {input[0], terminal, out, err, null}) {
     if (descriptor >= 0) {
       close(descriptor);
     }
   }
-  if (options.input) {
+  if (through_fifo && child > 0) {
+    // Opening blocks until the tool opens the FIFO to read it.
+    input[1] = open(options.input_fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  }
+  if (options.input && input[1] >= 0) {
     WriteAll(input[1], *options.input);
     close(input[1]);
   }
