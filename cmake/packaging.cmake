@@ -1,20 +1,32 @@
 # Installing and packaging.
 #
 # cmake --install puts the program in bin/ and its manual page in share/man/man1/, and nothing
-# else. The archives also hold the README, the licence and the manual as text; on Windows
-# everything sits at the top of the .zip, beside d88cut.exe.
+# else. The Linux .tar.gz also holds both READMEs, the licence and the manual as text. The .deb
+# holds the program in /usr/bin, the manual page gzipped, and the copyright file and changelog
+# that Debian asks for. The Windows .zip holds one folder with d88cut.exe and its text files,
+# all with CR LF line ends. Every archive is built stripped and reproducibly: the same commit
+# gives the same bytes, whoever builds it, wherever and whenever.
 include(GNUInstallDirs)
 
-if(WIN32)
-  set(d88cut_program_dir .)
-  set(d88cut_doc_dir .)
-else()
-  set(d88cut_program_dir ${CMAKE_INSTALL_BINDIR})
-  set(d88cut_doc_dir ${CMAKE_INSTALL_DOCDIR})
-  install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+# The time every archive records: SOURCE_DATE_EPOCH when the builder sets it, else the time of
+# the last commit, else a fixed date.
+set(D88CUT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT D88CUT_SOURCE_DATE_EPOCH)
+  # Only a time is read, so a tree owned by another user will do.
+  execute_process(
+    COMMAND git -c safe.directory=${PROJECT_SOURCE_DIR} -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE D88CUT_SOURCE_DATE_EPOCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE
+    ERROR_QUIET
+    RESULT_VARIABLE git_result)
+  if(NOT git_result EQUAL 0 OR NOT D88CUT_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+    set(D88CUT_SOURCE_DATE_EPOCH 1798416000)  # 2026-12-27, when not built from git
+  endif()
 endif()
-install(TARGETS d88cut RUNTIME DESTINATION ${d88cut_program_dir} COMPONENT program)
 
+# Text files that the archives hold beside the program.
+set(doc_sources ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
+                ${PROJECT_SOURCE_DIR}/LICENSE)
 find_program(D88CUT_GROFF groff)
 set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/d88cut.txt)
 if(D88CUT_GROFF)
@@ -25,27 +37,101 @@ if(D88CUT_GROFF)
     DEPENDS doc/d88cut.1 cmake/man_to_text.cmake
     COMMENT "Rendering the manual as text"
     VERBATIM)
-  add_custom_target(manual_text ALL DEPENDS ${manual_text})
-  install(FILES ${manual_text} DESTINATION ${d88cut_doc_dir} COMPONENT archive EXCLUDE_FROM_ALL)
+  list(APPEND doc_sources ${manual_text})
 else()
   message(STATUS "groff not found: the archives will not hold the manual as text")
 endif()
-install(FILES README.md README.ja.md LICENSE DESTINATION ${d88cut_doc_dir} COMPONENT archive
-        EXCLUDE_FROM_ALL)
+
+if(WIN32)
+  install(TARGETS d88cut RUNTIME DESTINATION . COMPONENT program)
+  # Windows readers expect CR LF; Markdown stays Markdown, in UTF-8.
+  list(APPEND doc_sources ${PROJECT_SOURCE_DIR}/doc/README.txt)
+  set(crlf_docs "")
+  foreach(source IN LISTS doc_sources)
+    get_filename_component(name ${source} NAME)
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/crlf/${name})
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${copy}
+              -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS ${source} cmake/crlf.cmake
+      VERBATIM)
+    list(APPEND crlf_docs ${copy})
+  endforeach()
+  add_custom_target(archive_docs ALL DEPENDS ${crlf_docs})
+  install(FILES ${crlf_docs} DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  # The linker's time stamp would make every build of the program differ.
+  target_link_options(d88cut PRIVATE -Wl,--no-insert-timestamp)
+else()
+  install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+  install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  add_custom_target(archive_docs ALL DEPENDS ${doc_sources})
+  install(FILES ${doc_sources} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT archive
+          EXCLUDE_FROM_ALL)
+
+  # What Debian asks of a package beside the program: the manual page and the changelog
+  # gzipped without a name or a time stamp, and the copyright file.
+  find_program(D88CUT_GZIP gzip)
+  if(D88CUT_GZIP)
+    set(debian_files "")
+    foreach(pair "doc/d88cut.1;d88cut.1.gz" "doc/debian/changelog;changelog.gz")
+      list(GET pair 0 source)
+      list(GET pair 1 name)
+      set(output ${CMAKE_CURRENT_BINARY_DIR}/debian/${name})
+      add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${D88CUT_GZIP} -DINPUT=${PROJECT_SOURCE_DIR}/${source}
+                -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+        DEPENDS ${source} cmake/gzip.cmake
+        VERBATIM)
+      list(APPEND debian_files ${output})
+    endforeach()
+    add_custom_target(debian_files ALL DEPENDS ${debian_files})
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/d88cut.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES doc/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/d88cut COMPONENT debian EXCLUDE_FROM_ALL)
+  endif()
+endif()
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "the d88cut developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "d88cut developers <d88cut@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut the files of three known disks out of D88 disk images")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "d88cut reads a D88 file, a container of floppy disk images, recognises three\n"
+    "particular disks (Disk A, Disk B and a User Disk) by a label in one sector,\n"
+    "and cuts fixed runs of sectors out of Disk A and Disk B into plain files,\n"
+    "byte for byte as they stand on the disk. The D88 file is never written, and\n"
+    "it may also be read from a pipe.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+# Directories keep these modes whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL program archive)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_COMPONENTS_ALL program archive)
   set(CPACK_PACKAGE_FILE_NAME d88cut-${PROJECT_VERSION}-windows-x86_64)
 else()
   set(CPACK_GENERATOR TGZ)
+  set(CPACK_COMPONENTS_ALL program manual archive)
   set(CPACK_PACKAGE_FILE_NAME d88cut-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  if(D88CUT_GZIP)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+# Read by cpack for each generator: the time stamp, and what the .deb holds.
+configure_file(cmake/cpack_options.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake
+               @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_options.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/normalize_archives.cmake)
 include(CPack)
