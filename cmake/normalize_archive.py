@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes a .tar.gz or .zip again so that its bytes depend only on the names and contents of its
-entries: sorted, each name once, owned by root, folders 755, files 644 or 755, every time SOURCE_DATE_EPOCH.
+"""Writes a .tar.gz, .zip or .deb again so that its bytes depend only on the names and contents
+of its entries: sorted, each name once, owned by root, folders 755, files 644 or 755, every time
+SOURCE_DATE_EPOCH. Of a .deb, the data.tar.gz inside it is written again so.
 
 Usage: normalize_archive.py ARCHIVE
 """
@@ -25,8 +26,8 @@ def mode(is_dir, original):
     return 0o755 if is_dir or original & 0o111 else 0o644
 
 
-def tar_gz(path, stamp):
-    with tarfile.open(path, "r:gz") as source:
+def tar_gz_bytes(packed, stamp):
+    with tarfile.open(fileobj=io.BytesIO(packed), mode="r:gz") as source:
         entries = [(m, source.extractfile(m).read() if m.isfile() else None)
                    for m in source.getmembers()]
     out = io.BytesIO()
@@ -37,9 +38,38 @@ def tar_gz(path, stamp):
             member.mtime = stamp
             member.mode = mode(member.isdir(), member.mode)
             target.addfile(member, io.BytesIO(data) if data is not None else None)
-    with open(path, "wb") as raw, gzip.GzipFile(filename="", mode="wb", fileobj=raw,
-                                                compresslevel=9, mtime=stamp) as packed:
+    raw = io.BytesIO()
+    with gzip.GzipFile(filename="", mode="wb", fileobj=raw, compresslevel=9, mtime=stamp) as packed:
         packed.write(out.getvalue())
+    return raw.getvalue()
+
+
+def tar_gz(path, stamp):
+    with open(path, "rb") as f:
+        packed = f.read()
+    with open(path, "wb") as f:
+        f.write(tar_gz_bytes(packed, stamp))
+
+
+def deb(path, stamp):
+    """An ar archive: a 60-byte header before each member, whose data is padded to even size."""
+    with open(path, "rb") as f:
+        data = f.read()
+    magic = b"!<arch>\n"
+    assert data.startswith(magic)
+    out = [magic]
+    at = len(magic)
+    while at < len(data):
+        header = data[at:at + 60]
+        size = int(header[48:58])
+        body = data[at + 60:at + 60 + size]
+        at += 60 + size + (size & 1)
+        if header[:16].rstrip().rstrip(b"/") == b"data.tar.gz":
+            body = tar_gz_bytes(body, stamp)
+            header = header[:48] + str(len(body)).encode().ljust(10) + header[58:]
+        out += [header, body, b"\n" if len(body) & 1 else b""]
+    with open(path, "wb") as f:
+        f.write(b"".join(out))
 
 
 def zip_file(path, stamp):
@@ -64,6 +94,8 @@ def main():
         tar_gz(path, stamp)
     elif path.endswith(".zip"):
         zip_file(path, stamp)
+    elif path.endswith(".deb"):
+        deb(path, stamp)
 
 
 if __name__ == "__main__":
