@@ -66,7 +66,9 @@ def deb(path, stamp):
         at += 60 + size + (size & 1)
         if header[:16].rstrip().rstrip(b"/") == b"data.tar.gz":
             body = tar_gz_bytes(body, stamp)
-            header = header[:48] + str(len(body)).encode().ljust(10) + header[58:]
+        # The member's time, owner and mode (which follows the umask) are fixed too.
+        header = (header[:16] + str(stamp).encode().ljust(12) + b"0".ljust(6) + b"0".ljust(6) +
+                  b"100644".ljust(8) + str(len(body)).encode().ljust(10) + header[58:])
         out += [header, body, b"\n" if len(body) & 1 else b""]
     with open(path, "wb") as f:
         f.write(b"".join(out))
