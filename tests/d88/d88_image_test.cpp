@@ -114,7 +114,9 @@ TEST_F(D88ImageTest, SelectImageReadsTheHeaderOfThatImage) {
   second.media_type = 0x20;
   second.tracks[3] = {Sector(1, 1, 1, 1, Filled(256, 0x22))};
   Bytes file = first.Build();
+  const std::size_t second_start = file.size();
   Append(file, second.Build());
+  file[second_start + 0x10] = 'X';  // the byte after the name field is not part of the name
   OpenBytes(file);
   ASSERT_EQ(image_.ImageCount(), 2);
 
@@ -144,7 +146,57 @@ TEST_F(D88ImageTest, FailedSelectImageLeavesNoImageCurrent) {
     EXPECT_EQ(image_.MediaType(), -1);
     EXPECT_STREQ(image_.Name(), "");
     EXPECT_TRUE(Read(0, 0, 0, 1, 1, 256).empty());
+    std::uint8_t ids[16];
+    EXPECT_EQ(image_.ListSectorIds(0, ids, sizeof ids), 0);
   }
+}
+
+// Only the images the walk counted can be selected, the 64th the last of them.
+TEST_F(D88ImageTest, OnlyCountedImagesCanBeSelected) {
+  Image header_only;
+  std::vector<Image> images(65, header_only);
+  OpenBytes(Concat(images));
+  ASSERT_EQ(image_.ImageCount(), d88::kMaxImages);
+  EXPECT_TRUE(image_.SelectImage(d88::kMaxImages - 1));
+  EXPECT_FALSE(image_.SelectImage(d88::kMaxImages));
+}
+
+// A file that shrinks after it was opened: the image whose header is gone is not selected.
+TEST_F(D88ImageTest, AnImageWhoseHeaderIsGoneIsNotSelected) {
+  Image big;
+  big.tracks[0] = {Sector(0, 0, 1, 1, Filled(60000, 1)), Sector(0, 0, 2, 1, Filled(60000, 2))};
+  const Bytes first = big.Build();
+  Image second;
+  second.name = "SECOND";
+  OpenBytes(Concat({big, second}));
+  ASSERT_EQ(image_.ImageCount(), 2);
+  ASSERT_TRUE(image_.SelectImage(0));  // the buffer now holds the file's start, not its end
+  std::filesystem::resize_file(path_, first.size() + 100);
+  EXPECT_FALSE(image_.SelectImage(1));
+  EXPECT_STREQ(image_.Name(), "");
+}
+
+// What a reader shows before any file was opened, and the sector range it starts with.
+TEST(D88ImageDefaults, ANewReader) {
+  d88::D88Image reader;
+  EXPECT_EQ(reader.ImageCount(), 0);
+  EXPECT_EQ(reader.MediaType(), -1);
+  EXPECT_STREQ(reader.Name(), "");
+  EXPECT_FALSE(reader.ReadFailed());
+  std::uint8_t byte = 0;
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1), 0);
+
+  TempDir dir;
+  WriteFile(dir / "disk.d88", StandardDisk().Build());
+  ASSERT_TRUE(reader.Open((dir / "disk.d88").string().c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  // Sectors 1 to 16 until SetSectorRange says otherwise: after R 16 the run goes on at R 1 of
+  // the next slot.
+  Bytes got(512);
+  ASSERT_EQ(reader.ReadSectors(4, 2, 0, 16, 1, got.data(), 512), 512);
+  Bytes expected = SectorPattern(4, 16);
+  Append(expected, SectorPattern(5, 1));
+  EXPECT_TRUE(SameBytes(expected, got));
 }
 
 TEST_F(D88ImageTest, NameStopsAtTheFirstNul) {
@@ -197,6 +249,7 @@ TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
   OpenImage(disk);
   const Bytes data = SectorPattern(0, 1);
   EXPECT_TRUE(SameBytes(Bytes(data.begin(), data.begin() + 16), Read(0, 0, 0, 1, 1, 16)));
+  EXPECT_TRUE(SameBytes(Bytes(data.begin(), data.begin() + 1), Read(0, 0, 0, 1, 1, 1)));
   EXPECT_TRUE(SameBytes(data, Read(0, 0, 0, 1, 1, 1000)));
   // Nothing may be written past what was copied.
   Bytes out(300, 0xEE);
@@ -338,6 +391,25 @@ TEST_F(ReadSectorsTest, NothingToReadForBadArguments) {
   }
 }
 
+// Every size code from 0 (128 bytes) to 23 reads; the last piece may be a single byte.
+TEST_F(D88ImageTest, RunsOfEverySizeCode) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 0, SectorPattern(0, 1, 128)),
+                    Sector(0, 0, 2, 0, SectorPattern(0, 2, 128))};
+  disk.tracks[1] = {Sector(0, 1, 1, 23, SectorPattern(1, 1, 300))};
+  OpenImage(disk);
+  image_.SetSectorRange(1, 16);
+  Bytes got(400, 0xEE);
+  ASSERT_EQ(image_.ReadSectors(0, 0, 0, 1, 0, got.data(), 256), 256);
+  Bytes expected = SectorPattern(0, 1, 128);
+  Append(expected, SectorPattern(0, 2, 128));
+  EXPECT_TRUE(SameBytes(expected, Bytes(got.begin(), got.begin() + 256)));
+  ASSERT_EQ(image_.ReadSectors(1, 0, 1, 1, 23, got.data(), 300), 300);
+  EXPECT_TRUE(SameBytes(SectorPattern(1, 1, 300), Bytes(got.begin(), got.begin() + 300)));
+  ASSERT_EQ(image_.ReadSectors(0, 0, 0, 2, 0, got.data(), 1), 1);
+  EXPECT_EQ(got[0], SectorPattern(0, 2, 128)[0]);
+}
+
 // A run stops at the first sector it cannot read whole and counts only the pieces before it.
 TEST_F(ReadSectorsTest, StopsAtAMissingOrShortSector) {
   Image disk = StandardDisk();
@@ -372,12 +444,16 @@ TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
   Image disk;
   disk.tracks[7] = {Sector(3, 1, 9, 1, Filled(10, 0)), Sector(3, 1, 2, 0, Filled(0, 0)),
                     Sector(200, 7, 2, 3, Filled(300, 0))};
+  // The next track follows in the file: the listing must not run on into it.
+  disk.tracks[8] = {Sector(4, 0, 1, 1, Filled(16, 0))};
   OpenImage(disk);
   Bytes ids(16, 0xEE);
   ASSERT_EQ(image_.ListSectorIds(7, ids.data(), 16), 12);
   EXPECT_TRUE(
       SameBytes(Bytes({3, 1, 9, 1, 3, 1, 2, 0, 200, 7, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE}), ids));
+  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 12), 12);
   EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 7), 4);
+  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 4), 4);
   EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 3), 0);
   EXPECT_EQ(image_.ListSectorIds(7, ids.data(), -4), 0);
   EXPECT_EQ(image_.ListSectorIds(6, ids.data(), 16), 0);

@@ -42,6 +42,7 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
       {8, 16},        {kBuffer, 70000}, {2 * kBuffer - 1, 2},
       {size - 4, 16}, {size, 16},       {size + 100, 16},
       {0, size + 10}, {kBuffer + 5, 0}, {-1, 16},
+      {size - 1, 1},  {kBuffer, 16},    {kBuffer - 1, 1},  // the byte just before what is held
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
