@@ -206,10 +206,11 @@ TEST_F(EndToEnd, DiskBYieldsItsEighteenFiles) {
   EXPECT_EQ(fs::file_size(dir_ / "MB100"), 256u);
 }
 
-// Images are taken in file order, each one whole before the next.
+// Images are taken in file order, each one whole before the next; an image that is no known
+// disk is passed over and the next one still looked at.
 TEST_F(EndToEnd, SeveralDisksInFileOrder) {
-  const RunResult run = RunOn(
-      Concat({LabelOnly(kUserDiskLabel), LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)}));
+  const RunResult run = RunOn(Concat({StandardDisk(), LabelOnly(kUserDiskLabel),
+                                      LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
             Lines(kUserDisk + kDiskB + Cutting(kDiskBFiles) + kDiskA + Cutting(kDiskAFiles)));
@@ -290,6 +291,13 @@ TEST_F(EndToEnd, OnlyTheFirstSixteenBytesOfTheLabelSectorCount) {
   const RunResult run = RunOn(disk.Build());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+
+  Image sixteen = LabelledDisk(kDiskALabel);
+  sixteen.tracks[0].back().data.resize(16);  // a label sector that holds the label and no more
+  const RunResult exact = RunOn(sixteen.Build());
+  EXPECT_EQ(exact.status, 0);
+  EXPECT_EQ(exact.out, Lines(kDiskA + Cutting(kDiskAFiles)));
+  ExpectFiles(kDiskAFiles);
 }
 
 // A run that ends short writes exactly the whole sectors read before the gap, never bytes that
