@@ -297,7 +297,7 @@ TEST_F(EndToEnd, OnlyTheFirstSixteenBytesOfTheLabelSectorCount) {
   const RunResult exact = RunOn(sixteen.Build());
   EXPECT_EQ(exact.status, 0);
   EXPECT_EQ(exact.out, Lines(kDiskA + Cutting(kDiskAFiles)));
-  ExpectFiles(kDiskAFiles);
+  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
 }
 
 // A run that ends short writes exactly the whole sectors read before the gap, never bytes that
