@@ -120,8 +120,11 @@ inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
 template <typename T>
 struct Rows {
   constexpr Rows() = default;
+  // Implicit, so that a row names its arrays as they are.
   template <std::size_t N>
-  constexpr Rows(const T (&rows)[N]) : data(rows), count(N) {}  // NOLINT: implicit by design
+  // cppcheck-suppress noExplicitConstructor
+  constexpr Rows(const T (&rows)[N])
+      : data(rows), count(N) {}  // NOLINT(google-explicit-constructor)
 
   constexpr const T* begin() const { return data; }
   constexpr const T* end() const { return data + count; }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,9 @@ int RunCommandLine(int argc, char* argv[]) {
     words.push_back(ToUtf8(wide[i]));
   }
   LocalFree(wide);
-  std::vector<const char*> pointers;
-  for (const std::string& word : words) {
-    pointers.push_back(word.c_str());
-  }
-  pointers.push_back(nullptr);
+  std::vector<const char*> pointers(words.size() + 1, nullptr);
+  std::transform(words.begin(), words.end(), pointers.begin(),
+                 [](const std::string& word) { return word.c_str(); });
   return ExtractionRun(count, pointers.data());
 }
 

@@ -132,6 +132,9 @@ std::string NativeName(const std::string& name) {
   return name;
 }
 
+// iconv_open's failure value, which iconv defines as a pointer made from -1.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
 // The converter from Shift_JIS to the terminal's character set, opened on first use, since only
 // a terminal needs the locale. The locale is set just long enough to read its character set.
 class TerminalText {
@@ -177,9 +180,9 @@ class TerminalText {
   }
 
  private:
-  bool Usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+  bool Usable() const { return converter_ != kNoConverter; }
 
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  iconv_t converter_ = kNoConverter;
 };
 
 bool WriteToConsole(std::FILE* stream, const Message& message) {

@@ -25,9 +25,11 @@ std::array<std::uint8_t, kWorkBufferSize> work_buffer;
 constexpr bool FitsWorkBuffer(const Extent& row) {
   return row.length > 0 && row.length <= kWorkBufferSize;
 }
+// Loops rather than std::all_of, which is not constexpr in C++17.
 constexpr bool EveryCutFitsWorkBuffer() {
   for (const DiskKind& disk : kDiskKinds) {
     for (const NamedExtent& file : disk.fixed) {
+      // cppcheck-suppress useStlAlgorithm
       if (!FitsWorkBuffer(file.extent)) {
         return false;
       }
