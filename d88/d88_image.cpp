@@ -25,11 +25,9 @@ bool D88Image::Open(const char* path) {
   if (path == nullptr) {
     return true;
   }
-  // Nothing of an earlier file may leak into this one's reads.
+  // Nothing of an earlier file may leak into this one's reads: with no disk size, every slot
+  // reads empty until an image of this file is selected.
   ClearCurrentImage();
-  image_offset_ = 0;
-  image_offsets_.fill(0);
-  track_offsets_.fill(0);
   if (!file_.Open(path)) {
     return false;
   }
