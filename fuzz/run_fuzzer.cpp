@@ -43,7 +43,7 @@ void RemoveWork() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   fs::create_directories(WorkDir());
   std::atexit(RemoveWork);
   // The run's console output is not what is checked here.

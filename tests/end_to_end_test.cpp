@@ -192,9 +192,9 @@ TEST_F(EndToEnd, DiskAYieldsItsNineteenFiles) {
   EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
   EXPECT_EQ(run.err, "");
   ExpectFiles(kDiskAFiles);
-  EXPECT_EQ(fs::file_size(dir_ / "OPMPRG"), 7168u);
-  EXPECT_EQ(fs::file_size(dir_ / "PSGPRG"), 6656u);
-  EXPECT_EQ(fs::file_size(dir_ / "MA001"), 7680u);
+  EXPECT_EQ(fs::file_size(dir_ / "OPMPRG"), 7168U);
+  EXPECT_EQ(fs::file_size(dir_ / "PSGPRG"), 6656U);
+  EXPECT_EQ(fs::file_size(dir_ / "MA001"), 7680U);
 }
 
 TEST_F(EndToEnd, DiskBYieldsItsEighteenFiles) {
@@ -203,7 +203,7 @@ TEST_F(EndToEnd, DiskBYieldsItsEighteenFiles) {
   EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
   EXPECT_EQ(run.err, "");
   ExpectFiles(kDiskBFiles);
-  EXPECT_EQ(fs::file_size(dir_ / "MB100"), 256u);
+  EXPECT_EQ(fs::file_size(dir_ / "MB100"), 256U);
 }
 
 // Images are taken in file order, each one whole before the next; an image that is no known
@@ -249,7 +249,7 @@ TEST_F(EndToEnd, OnlyAnExactLabelSectorIsRecognised) {
     Image image;
   };
   std::vector<Case> cases;
-  for (std::size_t at : {0u, 1u, 2u, 9u, 14u, 15u}) {
+  for (std::size_t at : {0U, 1U, 2U, 9U, 14U, 15U}) {
     std::string label = kDiskALabel;
     label[at] = static_cast<char>(label[at] ^ 0x01);
     cases.push_back({"label differs in one byte", LabelOnly(label)});
@@ -405,6 +405,7 @@ TEST(SameFile, TheD88FileIsNeverWrittenOver) {
 #endif
   };
   const Bytes d88 = Concat({LabelledDisk(kDiskALabel), LabelledDisk(kDiskBLabel)});
+  const std::string every_line = kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -416,7 +417,7 @@ TEST(SameFile, TheD88FileIsNeverWrittenOver) {
     }
     const RunResult run = RunTool({c.disk_name}, dir.path());
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles)));
+    EXPECT_EQ(run.out, Lines(every_line));
     EXPECT_EQ(run.err, Lines(CannotWrite(c.refused)));
     EXPECT_TRUE(SameBytes(d88, ReadFile(dir / c.disk_name)));
     std::vector<ExpectedFile> all = kDiskAFiles;
@@ -586,7 +587,7 @@ class OnATerminal : public EndToEnd {
     bool can = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
     if (can) {
       const iconv_t converter = iconv_open(nl_langinfo(CODESET), "CP932");
-      can = converter != reinterpret_cast<iconv_t>(-1);
+      can = converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
       if (can) {
         iconv_close(converter);
       }
@@ -671,7 +672,7 @@ TEST_F(EndToEnd, FullDiskIsReported) {
 // passes for a whole one. A file-size limit of 5 KiB makes the larger files fail.
 TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
   RunOptions options;
-  options.file_size_limit = 5 * 1024;
+  options.file_size_limit = 5 * 1024L;
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;

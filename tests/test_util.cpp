@@ -22,7 +22,8 @@
 #include <cerrno>
 #include <csignal>
 
-extern char** environ;
+// POSIX leaves declaring it to the program; glibc declares it too, under _GNU_SOURCE.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 #endif
 
 namespace d88test {
@@ -209,6 +210,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
 
 std::vector<char*> Pointers(std::vector<std::string>& words) {
   std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
   for (std::string& word : words) {
     pointers.push_back(word.data());
   }

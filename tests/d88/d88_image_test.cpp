@@ -54,7 +54,7 @@ class D88ImageTest : public ::testing::Test {
 TEST(LittleEndian, AssemblesLowByteFirst) {
   const std::uint8_t bytes[] = {0x34, 0x12, 0xFE, 0xCA};
   EXPECT_EQ(d88::Le16(bytes), 0x1234);
-  EXPECT_EQ(d88::Le32(bytes), 0xCAFE1234u);
+  EXPECT_EQ(d88::Le32(bytes), 0xCAFE1234U);
 }
 
 TEST_F(D88ImageTest, OpenFailsOnlyForAFileThatCannotBeOpened) {
@@ -220,7 +220,7 @@ TEST_F(D88ImageTest, TrackOffsetBeyondTheDiskSizeIsEmpty) {
     SCOPED_TRACE(c.disk_size);
     disk.disk_size = c.disk_size;
     OpenImage(disk);
-    EXPECT_EQ(Read(5, 2, 1, 1, 1, 256).size(), c.found ? 256u : 0u);
+    EXPECT_EQ(Read(5, 2, 1, 1, 1, 256).size(), c.found ? 256U : 0U);
   }
 }
 
@@ -289,7 +289,7 @@ TEST_F(D88ImageTest, SectorCountBoundsTheWalk) {
       disk.tracks[0].push_back(record);
     }
     OpenImage(disk);
-    EXPECT_EQ(Read(0, 0, 0, static_cast<int>(c.counts.size()), 1, 256).size(), c.found ? 256u : 0u);
+    EXPECT_EQ(Read(0, 0, 0, static_cast<int>(c.counts.size()), 1, 256).size(), c.found ? 256U : 0U);
   }
 }
 
@@ -317,7 +317,7 @@ TEST_F(D88ImageTest, TruncatedFileEndsReadsShort) {
   OpenBytes(header_cut);
   ASSERT_TRUE(image_.SelectImage(0));
   EXPECT_TRUE(Read(0, 0, 0, 2, 1, 256).empty());
-  EXPECT_EQ(Read(0, 0, 0, 1, 1, 256).size(), 256u);
+  EXPECT_EQ(Read(0, 0, 0, 1, 1, 256).size(), 256U);
   std::uint8_t ids[16];
   EXPECT_EQ(image_.ListSectorIds(0, ids, sizeof ids), 4);
 }
@@ -329,7 +329,7 @@ class ReadSectorsTest : public D88ImageTest {
     OpenImage(StandardDisk());
     image_.SetSectorRange(1, 16);
   }
-  static Bytes Expected(std::vector<std::pair<int, int>> sectors, std::size_t total) {
+  static Bytes Expected(const std::vector<std::pair<int, int>>& sectors, std::size_t total) {
     Bytes out;
     for (auto [slot, r] : sectors) {
       Append(out, SectorPattern(slot, r));
@@ -352,19 +352,23 @@ class ReadSectorsTest : public D88ImageTest {
 
 TEST_F(ReadSectorsTest, CrossesIntoTheNextSlotFlippingTheHead) {
   std::vector<std::pair<int, int>> run;
-  for (int r = 11; r <= 16; ++r)
-    run.push_back({12, r});
-  for (int r = 1; r <= 13; ++r)
-    run.push_back({13, r});
+  for (int r = 11; r <= 16; ++r) {
+    run.emplace_back(12, r);
+  }
+  for (int r = 1; r <= 13; ++r) {
+    run.emplace_back(13, r);
+  }
   EXPECT_TRUE(SameBytes(Expected(run, 4864), Run(12, 6, 0, 11, 1, 4864)));
 }
 
 TEST_F(ReadSectorsTest, HeadOneMovesToTheNextCylinder) {
   std::vector<std::pair<int, int>> run;
-  for (int r = 1; r <= 16; ++r)
-    run.push_back({9, r});
-  for (int r = 1; r <= 12; ++r)
-    run.push_back({10, r});
+  for (int r = 1; r <= 16; ++r) {
+    run.emplace_back(9, r);
+  }
+  for (int r = 1; r <= 12; ++r) {
+    run.emplace_back(10, r);
+  }
   EXPECT_TRUE(SameBytes(Expected(run, 7168), Run(9, 4, 1, 1, 1, 7168)));
 }
 
@@ -417,11 +421,11 @@ TEST_F(ReadSectorsTest, StopsAtAMissingOrShortSector) {
   disk.tracks[40][4].data.resize(200);                 // slot 40 R5 short
   disk.tracks[41][0].n = 2;                            // slot 41 R1 of another size
   OpenImage(disk);
-  EXPECT_EQ(Run(30, 15, 0, 15, 1, 4096).size(), 4u * 256);
-  EXPECT_EQ(Run(40, 20, 0, 1, 1, 4096).size(), 4u * 256);
-  EXPECT_EQ(Run(40, 20, 0, 16, 1, 512).size(), 256u);
+  EXPECT_EQ(Run(30, 15, 0, 15, 1, 4096).size(), 4U * 256);
+  EXPECT_EQ(Run(40, 20, 0, 1, 1, 4096).size(), 4U * 256);
+  EXPECT_EQ(Run(40, 20, 0, 16, 1, 512).size(), 256U);
   // A short sector is good enough for a last piece that wants no more than it holds.
-  EXPECT_EQ(Run(40, 20, 0, 4, 1, 256 + 200).size(), 456u);
+  EXPECT_EQ(Run(40, 20, 0, 4, 1, 256 + 200).size(), 456U);
 }
 
 // Starting above the last sector number, R only counts up and never leaves the track.

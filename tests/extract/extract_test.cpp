@@ -68,7 +68,7 @@ class CutFileTest : public ::testing::Test {
     }
     return out;
   }
-  bool Cut(int slot, int r, int skip, int length) {
+  static bool Cut(int slot, int r, int skip, int length) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const bool whole = extract::CutFile("OUT", slot, slot / 2, slot % 2, r, 1, skip, length);

@@ -68,9 +68,9 @@ Bytes Image::Build() const {
 Bytes SectorPattern(int slot, int r, std::size_t size) {
   static const Bytes kAwkward = {0x1A, 0x0D, 0x0A, 0x0A, 0x00, 0x0D};
   Bytes data(size);
-  std::uint32_t state = static_cast<std::uint32_t>(slot * 256 + r) * 2654435761u + 1;
+  std::uint32_t state = static_cast<std::uint32_t>(slot * 256 + r) * 2654435761U + 1;
   for (std::size_t i = 0; i < size; ++i) {
-    state = state * 1103515245u + 12345u;
+    state = state * 1103515245U + 12345U;
     data[i] = i < kAwkward.size() ? kAwkward[i] : static_cast<std::uint8_t>(state >> 16);
   }
   // Which sector this is, readable in a hex dump.
