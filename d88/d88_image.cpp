@@ -57,8 +57,8 @@ void D88Image::SetSectorRange(int first_sector, int last_sector) {
   last_sector_ = last_sector;
 }
 
+// With no disk size, TrackPosition finds no track whatever the offsets hold.
 void D88Image::ClearCurrentImage() {
-  image_offset_ = -1;
   media_type_ = -1;
   disk_size_ = 0;
   name_.fill('\0');

@@ -147,8 +147,8 @@ bool OpenFile(const char* path, OpenedFile& file) {
     return false;
   }
   file.handle = descriptor;
-  file.can_seek =
-      !S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && lseek(descriptor, 0, SEEK_CUR) >= 0;
+  // lseek fails on what cannot seek: a pipe, a FIFO, a socket, a terminal.
+  file.can_seek = lseek(descriptor, 0, SEEK_CUR) >= 0;
   file.identified = true;
   file.device = static_cast<std::uint64_t>(status.st_dev);
   file.index = static_cast<std::uint64_t>(status.st_ino);

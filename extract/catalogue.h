@@ -28,14 +28,14 @@ inline constexpr int kSizeCode = 1;
 inline constexpr int kFirstSector = 1;
 inline constexpr int kLastSector = 16;
 
-// 16 label bytes and a NUL. 0xA5 is the half-width katakana middle dot of JIS X0201.
-using DiskLabel = std::array<unsigned char, kLabelLength + 1>;
-inline constexpr DiskLabel kDiskALabel = {0x28, 0x61, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
-                                          0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
-inline constexpr DiskLabel kDiskBLabel = {0x28, 0x62, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
-                                          0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
-inline constexpr DiskLabel kUserDiskLabel = {0x28, 0x63, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45, 0x4D,
-                                             0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5, 0x00};
+// 0xA5 is the half-width katakana middle dot of JIS X0201.
+using DiskLabel = std::array<unsigned char, kLabelLength>;
+inline constexpr DiskLabel kDiskALabel = {0x28, 0x61, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45,
+                                          0x4D, 0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5};
+inline constexpr DiskLabel kDiskBLabel = {0x28, 0x62, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45,
+                                          0x4D, 0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5};
+inline constexpr DiskLabel kUserDiskLabel = {0x28, 0x63, 0x29, 0x53, 0x59, 0x53, 0x54, 0x45,
+                                             0x4D, 0xA5, 0x58, 0x31, 0x20, 0x44, 0x27, 0xA5};
 
 // One file: its first sector is (slot >> 1, slot & 1, first_sector, 1) in `slot`.
 struct Extent {
@@ -50,10 +50,27 @@ struct NamedExtent {
   Extent extent;
 };
 
-// Rows in cut order, ended by a row of zeros. Row k of table MA0 writes file MA0 + "%02d" of k.
+// A constant array, or none, as a table or a row of kDiskKinds holds it.
+template <typename T>
+struct Rows {
+  constexpr Rows() = default;
+  // Implicit, so that a row names its arrays as they are.
+  template <std::size_t N>
+  // cppcheck-suppress noExplicitConstructor
+  constexpr Rows(const T (&rows)[N])
+      : data(rows), count(N) {}  // NOLINT(google-explicit-constructor)
+
+  constexpr const T* begin() const { return data; }
+  constexpr const T* end() const { return data + count; }
+
+  const T* data = nullptr;
+  std::size_t count = 0;
+};
+
+// Rows in cut order. Row k of table MA0 writes file MA0 + "%02d" of k.
 struct ExtentTable {
   const char* prefix;
-  const Extent* rows;
+  Rows<Extent> rows;
 };
 
 inline constexpr NamedExtent kDiskAFixed[] = {
@@ -76,14 +93,12 @@ inline constexpr Extent kMA0[] = {
     {72, 1, 1024},   // slot 72 R1 to R4
     {72, 5, 1536},   // slot 72 R5 to R10
     {72, 11, 1536},  // slot 72 R11 to R16
-    {0, 0, 0},
 };
 
 inline constexpr Extent kMB0[] = {
     {12, 1, 2560},  // slot 12 R1 to R10
     {58, 1, 1280},  // slot 58 R1 to R5
     {58, 6, 2304},  // slot 58 R6 to R14
-    {0, 0, 0},
 };
 
 inline constexpr Extent kMA1[] = {
@@ -96,7 +111,6 @@ inline constexpr Extent kMA1[] = {
     {73, 5, 1536},   // slot 73 R5 to R10
     {73, 11, 1536},  // slot 73 R11 to R16
     {77, 1, 1024},   // slot 77 R1 to R4
-    {0, 0, 0},
 };
 
 inline constexpr Extent kMB1[] = {
@@ -109,29 +123,11 @@ inline constexpr Extent kMB1[] = {
     {61, 1, 768},   // slot 61 R1 to R3
     {61, 4, 1280},  // slot 61 R4 to R8
     {61, 9, 1280},  // slot 61 R9 to R13
-    {0, 0, 0},
 };
 
 // Disk A: the two named cuts, then MA0 and MB0. Disk B: MA1, then MB1.
 inline constexpr ExtentTable kDiskATables[] = {{"MA0", kMA0}, {"MB0", kMB0}};
 inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
-
-// A constant array, or none, as a row of kDiskKinds holds it.
-template <typename T>
-struct Rows {
-  constexpr Rows() = default;
-  // Implicit, so that a row names its arrays as they are.
-  template <std::size_t N>
-  // cppcheck-suppress noExplicitConstructor
-  constexpr Rows(const T (&rows)[N])
-      : data(rows), count(N) {}  // NOLINT(google-explicit-constructor)
-
-  constexpr const T* begin() const { return data; }
-  constexpr const T* end() const { return data + count; }
-
-  const T* data = nullptr;
-  std::size_t count = 0;
-};
 
 // One disk the tool recognises: the label that names it, the message that says it was found,
 // and its files, the named cuts first, then each numbered table. A disk with no files is only
@@ -150,6 +146,32 @@ inline constexpr DiskKind kDiskKinds[] = {
     {kUserDiskLabel, kUserDiskRecognised, {}, {}},
 };
 
+// Every cut is read whole into the work buffer, so a disk whose cut could not be is refused when
+// the tool is compiled. Loops rather than std::all_of, which is not constexpr in C++17.
+constexpr bool FitsWorkBuffer(const Extent& cut) {
+  return cut.length > 0 && cut.length <= kWorkBufferSize;
+}
+constexpr bool EveryCutFitsWorkBuffer(Rows<DiskKind> disks) {
+  for (const DiskKind& disk : disks) {
+    for (const NamedExtent& file : disk.fixed) {
+      // cppcheck-suppress useStlAlgorithm
+      if (!FitsWorkBuffer(file.extent)) {
+        return false;
+      }
+    }
+    for (const ExtentTable& table : disk.tables) {
+      for (const Extent& cut : table.rows) {
+        // cppcheck-suppress useStlAlgorithm
+        if (!FitsWorkBuffer(cut)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(EveryCutFitsWorkBuffer(kDiskKinds), "every cut of every disk fits the work buffer");
+
 // Calls visit(name, extent) for each file of the disk, in cut order.
 template <typename Visit>
 void ForEachFile(const DiskKind& disk, Visit visit) {
@@ -157,10 +179,11 @@ void ForEachFile(const DiskKind& disk, Visit visit) {
     visit(file.name, file.extent);
   }
   for (const ExtentTable& table : disk.tables) {
-    for (int k = 0; table.rows[k].first_sector != 0; ++k) {
+    int k = 0;
+    for (const Extent& row : table.rows) {
       char name[16];
-      std::snprintf(name, sizeof name, "%s%02d", table.prefix, k);
-      visit(static_cast<const char*>(name), table.rows[k]);
+      std::snprintf(name, sizeof name, "%s%02d", table.prefix, k++);
+      visit(static_cast<const char*>(name), row);
     }
   }
 }

@@ -22,30 +22,6 @@ namespace {
 d88::D88Image image;
 std::array<std::uint8_t, kWorkBufferSize> work_buffer;
 
-constexpr bool FitsWorkBuffer(const Extent& row) {
-  return row.length > 0 && row.length <= kWorkBufferSize;
-}
-// Loops rather than std::all_of, which is not constexpr in C++17.
-constexpr bool EveryCutFitsWorkBuffer() {
-  for (const DiskKind& disk : kDiskKinds) {
-    for (const NamedExtent& file : disk.fixed) {
-      // cppcheck-suppress useStlAlgorithm
-      if (!FitsWorkBuffer(file.extent)) {
-        return false;
-      }
-    }
-    for (const ExtentTable& table : disk.tables) {
-      for (const Extent* row = table.rows; row->first_sector != 0; ++row) {
-        if (!FitsWorkBuffer(*row)) {
-          return false;
-        }
-      }
-    }
-  }
-  return true;
-}
-static_assert(EveryCutFitsWorkBuffer(), "every cut of every disk fits the work buffer");
-
 // Writes the whole file or nothing that passes for it: a file that could not be written in full
 // is removed, unless it is not a regular file (a device, say), which is left alone. A name that
 // leads to the D88 file itself, under any link or spelling, is never opened: writing it would
