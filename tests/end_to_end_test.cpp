@@ -498,6 +498,17 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
   }
 }
 
+// With standard input closed (a daemon's, a script's `<&-`) the D88 file opens as descriptor 0,
+// which is a file like any other.
+TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
+  RunOptions options;
+  options.input_closed = true;
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
+  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
+}
+
 // A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
 TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
   constexpr std::size_t kBound = std::size_t{256} * 1024 * 1024;
@@ -647,12 +658,16 @@ TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
   EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
 }
 
-// A character set that cannot hold Japanese gets the bytes, as a pipe does.
-TEST_F(OnATerminal, TheCLocaleGetsTheShiftJisBytes) {
-  const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C"));
-  EXPECT_EQ(run.out, TerminalLines(kDiskB + CuttingB()));
-  const RunResult err = RunOn(ShortDiskB(), Terminal(false, "C"));
-  EXPECT_EQ(err.err, TerminalLines(ShortRead("MB100", 256, 0)));
+// A character set that cannot hold Japanese gets the bytes, as a pipe does; so does a locale
+// that is not installed, whose character set cannot be known.
+TEST_F(OnATerminal, WithoutJapaneseInTheLocaleTheBytesGoOut) {
+  for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const RunResult run = RunOn(ShortDiskB(), Terminal(true, locale));
+    EXPECT_EQ(run.out, TerminalLines(kDiskB + CuttingB()));
+    const RunResult err = RunOn(ShortDiskB(), Terminal(false, locale));
+    EXPECT_EQ(err.err, TerminalLines(ShortRead("MB100", 256, 0)));
+  }
 }
 
 // A full disk: the write fails at the device. The device is not removed.

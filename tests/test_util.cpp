@@ -144,8 +144,8 @@ HANDLE OpenForChild(const fs::path& path, bool write) {
 
 RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
                   const RunOptions& options) {
-  EXPECT_TRUE(options.environment.empty() && !options.input && !options.stdout_terminal &&
-              !options.stderr_terminal && options.file_size_limit < 0)
+  EXPECT_TRUE(options.environment.empty() && !options.input && !options.input_closed &&
+              !options.stdout_terminal && !options.stderr_terminal && options.file_size_limit < 0)
       << "not on Windows";
   TempDir capture;
   const std::wstring tool = fs::path(ToolPath()).wstring();
@@ -289,7 +289,11 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  posix_spawn_file_actions_adddup2(&actions, input[0] >= 0 ? input[0] : null, 0);
+  if (options.input_closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, input[0] >= 0 ? input[0] : null, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, options.stdout_terminal ? terminal : out, 1);
   posix_spawn_file_actions_adddup2(&actions,
                                    options.merge_streams     ? 1

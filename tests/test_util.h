@@ -43,6 +43,7 @@ struct RunOptions {
   std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own
   std::optional<Bytes> input;            // standard input from a pipe that is fed these bytes
   std::filesystem::path input_fifo;      // with `input`: feed them through this FIFO instead
+  bool input_closed = false;             // no standard input at all (<&-)
   bool stdout_terminal = false;          // standard output on a pseudo-terminal
   bool stderr_terminal = false;          // standard error on the same pseudo-terminal
   bool merge_streams = false;            // standard error into standard output's file (2>&1)

@@ -9,9 +9,22 @@
 #include "d88_writer.h"
 #include "test_util.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace d88test {
@@ -43,6 +56,7 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
       {size - 4, 16}, {size, 16},       {size + 100, 16},
       {0, size + 10}, {kBuffer + 5, 0}, {-1, 16},
       {size - 1, 1},  {kBuffer, 16},    {kBuffer - 1, 1},  // the byte just before what is held
+      {-5, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
@@ -56,6 +70,8 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
     }
     EXPECT_TRUE(SameBytes(expected, got));
   }
+  // Reads before the start and past the end are short, not failed.
+  EXPECT_FALSE(reader.ReadFailed());
 }
 
 TEST(FileReader, SkipMovesFromTheCurrentPosition) {
@@ -73,6 +89,20 @@ TEST(FileReader, SkipMovesFromTheCurrentPosition) {
   reader.Close();
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(reader.Read(&byte, 1), 0);
+  EXPECT_FALSE(reader.ReadFailed());
+}
+
+// A reader that was never opened holds no file and reads nothing, without a failure.
+TEST(FileReader, ANewReaderHoldsNoFile) {
+  TempDir dir;
+  WriteFile(dir / "file", Bytes(16, 1));
+  const d88::FileReader reader;
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_FALSE(reader.IsOpenFile((dir / "file").string().c_str()));
+  d88::FileReader other;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(other.Read(&byte, 1), 0);
+  EXPECT_FALSE(other.ReadFailed());
 }
 
 TEST(FileReader, OnlyWhatReadsAsBytesOpens) {
@@ -82,6 +112,173 @@ TEST(FileReader, OnlyWhatReadsAsBytesOpens) {
   EXPECT_FALSE(reader.Open(dir.path().string().c_str()));
   EXPECT_FALSE(reader.IsOpen());
 }
+
+#if !defined(_WIN32)
+// Another program's end of a FIFO or a terminal: writes `bytes` to `descriptor` from a thread of
+// its own, after `delay`, in two halves with `delay` between them, then closes it. Signals are
+// for the reading thread alone.
+std::thread WriteFromAnotherThread(int descriptor, Bytes bytes,
+                                   std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+  return std::thread([descriptor, bytes = std::move(bytes), delay] {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    const std::size_t half = bytes.size() / 2;
+    std::size_t done = 0;
+    for (const std::size_t end : {half, bytes.size()}) {
+      std::this_thread::sleep_for(delay);
+      while (done < end) {
+        const ssize_t wrote = write(descriptor, bytes.data() + done, end - done);
+        if (wrote <= 0) {
+          break;
+        }
+        done += static_cast<std::size_t>(wrote);
+      }
+    }
+    close(descriptor);
+  });
+}
+
+// A FIFO's writer: opens it (which waits for the reader) after `delay`, then writes.
+std::thread FeedFifo(const std::filesystem::path& fifo, Bytes bytes,
+                     std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
+  return std::thread([fifo, bytes = std::move(bytes), delay]() mutable {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    std::this_thread::sleep_for(delay);
+    const int descriptor = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor >= 0) {
+      WriteFromAnotherThread(descriptor, std::move(bytes), delay).join();
+    }
+  });
+}
+
+// Opening a second file forgets everything of the first: the position, the stream read whole,
+// the file itself.
+TEST(FileReader, ASecondOpenStartsAfresh) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::thread writer = FeedFifo(dir / "fifo", SectorPattern(1, 1, 1000));
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open((dir / "fifo").string().c_str()));
+  writer.join();
+  std::uint8_t bytes[16];
+  reader.Seek(500);
+  ASSERT_EQ(reader.Read(bytes, 16), 16);
+
+  Bytes file;
+  for (int i = 0; i < 3; ++i) {
+    Append(file, SectorPattern(i, 2, static_cast<std::size_t>(kBuffer)));
+  }
+  WriteFile(dir / "file", file);
+  ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
+  Bytes got(16);
+  ASSERT_EQ(reader.Read(got.data(), 16), 16);  // from the first byte, with no seek
+  EXPECT_TRUE(SameBytes(Bytes(file.begin(), file.begin() + 16), got));
+  reader.Seek(2 * kBuffer + 5);  // beyond the first fill: read from the file, not from memory
+  ASSERT_EQ(reader.Read(got.data(), 16), 16);
+  EXPECT_TRUE(
+      SameBytes(Bytes(file.begin() + 2 * kBuffer + 5, file.begin() + 2 * kBuffer + 21), got));
+  EXPECT_FALSE(reader.IsOpenFile((dir / "fifo").string().c_str()));
+  EXPECT_TRUE(reader.IsOpenFile((dir / "file").string().c_str()));
+}
+
+// A signal that arrives while the reader waits for a stream (to open, for bytes) does not cut it
+// short: the handler here is installed without SA_RESTART, as a program that embeds the reader
+// may do, and a timer fires every 2 ms while the writer takes its time.
+TEST(FileReader, ASignalDoesNotCutAStreamShort) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct sigaction action {};
+  action.sa_handler = [](int /*signal*/) {};
+  sigemptyset(&action.sa_mask);
+  struct sigaction saved_action {};
+  ASSERT_EQ(sigaction(SIGALRM, &action, &saved_action), 0);
+  const itimerval every{{0, 2000}, {0, 2000}};
+  itimerval saved_timer{};
+  ASSERT_EQ(setitimer(ITIMER_REAL, &every, &saved_timer), 0);
+
+  const Bytes sent = SectorPattern(2, 2, 100000);
+  std::thread writer = FeedFifo(dir / "fifo", sent, std::chrono::milliseconds(40));
+  d88::FileReader reader;
+  const bool opened = reader.Open((dir / "fifo").string().c_str());
+  writer.join();
+  setitimer(ITIMER_REAL, &saved_timer, nullptr);
+  sigaction(SIGALRM, &saved_action, nullptr);
+
+  ASSERT_TRUE(opened);
+  EXPECT_FALSE(reader.ReadFailed());
+  Bytes got(sent.size() + 1);
+  got.resize(
+      static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
+  EXPECT_TRUE(SameBytes(sent, got));
+}
+
+// A stream whose read fails (a terminal whose other end has gone gives EIO) still opens, with
+// what came before the failure, and says that a read failed.
+TEST(FileReader, AStreamThatFailsKeepsWhatCameBefore) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  const std::string path = ttyname(slave);
+
+  const Bytes sent = SectorPattern(3, 3, 1000);
+  std::thread writer = WriteFromAnotherThread(master, sent, std::chrono::milliseconds(50));
+  d88::FileReader reader;
+  const bool opened = reader.Open(path.c_str());
+  writer.join();
+  close(slave);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(reader.ReadFailed());
+  Bytes got(sent.size() + 1);
+  got.resize(
+      static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin())) << "not what was sent";
+}
+#endif
+
+#if defined(__linux__)
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+// Every descriptor the reader opens is closed again: on Close, on a second Open, when the reader
+// goes, and when a path is refused (a directory, a stream beyond the bound).
+TEST(FileReader, ClosesWhatItOpens) {
+  TempDir dir;
+  WriteFile(dir / "one", Bytes(100, 1));
+  WriteFile(dir / "two", Bytes(100, 2));
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::size_t before = OpenDescriptors();
+  {
+    d88::FileReader reader;
+    EXPECT_FALSE(reader.Open(dir.path().string().c_str()));
+    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
+    reader.Close();
+    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
+    ASSERT_TRUE(reader.Open((dir / "two").string().c_str()));
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+
+    std::thread writer = FeedFifo(
+        dir / "fifo", Bytes(static_cast<std::size_t>(d88::FileReader::kMaxStreamSize) + 1, 3));
+    EXPECT_FALSE(reader.Open((dir / "fifo").string().c_str()));
+    writer.join();
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(OpenDescriptors(), before);
+    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+#endif
 
 #if defined(__linux__)
 // The end of a file and a failed read both come back short; only the failure says so. Reads of
@@ -112,15 +309,18 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   memory.Seek(address + static_cast<std::int64_t>(page) - 8);
   EXPECT_EQ(memory.Read(got.data(), 16), 8);  // the mapped bytes, then the failure
   EXPECT_TRUE(memory.ReadFailed());
+  memory.Seek(address + static_cast<std::int64_t>(page));  // what failed stays unread
+  EXPECT_EQ(memory.Read(got.data(), 16), 0);
   munmap(mapped, page);
 
+  // The end of a file is no failure, and a new file starts with none.
   TempDir dir;
   WriteFile(dir / "file", pattern);
-  d88::FileReader file;
-  ASSERT_TRUE(file.Open((dir / "file").string().c_str()));
-  file.Seek(static_cast<std::int64_t>(page) - 8);
-  EXPECT_EQ(file.Read(got.data(), 16), 8);
-  EXPECT_FALSE(file.ReadFailed());
+  ASSERT_TRUE(memory.Open((dir / "file").string().c_str()));
+  EXPECT_FALSE(memory.ReadFailed());
+  memory.Seek(static_cast<std::int64_t>(page) - 8);
+  EXPECT_EQ(memory.Read(got.data(), 16), 8);
+  EXPECT_FALSE(memory.ReadFailed());
 }
 #endif
 

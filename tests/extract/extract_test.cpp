@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 // names the tool rather than printing a null pointer; a missing path is a usage error too.
 TEST(ExtractionRun, UsageWithoutAProgramNameNamesTheTool) {
   const char* const empty[] = {nullptr};
+  const char* const uncounted[] = {"cut"};  // argc 0 counts no word, whatever the array holds
   const char* const blank[] = {"", nullptr};
   const char* const no_path[] = {"cut", nullptr, nullptr};
   struct Case {
@@ -25,11 +26,27 @@ TEST(ExtractionRun, UsageWithoutAProgramNameNamesTheTool) {
     const char* usage;
   };
   for (const Case& c :
-       {Case{0, empty, "Usage: d88cut [d88file]\n"}, Case{1, blank, "Usage: d88cut [d88file]\n"},
-        Case{2, no_path, "Usage: cut [d88file]\n"}}) {
+       {Case{0, empty, "Usage: d88cut [d88file]\n"},
+        Case{0, uncounted, "Usage: d88cut [d88file]\n"},
+        Case{1, blank, "Usage: d88cut [d88file]\n"}, Case{2, no_path, "Usage: cut [d88file]\n"}}) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(extract::ExtractionRun(c.argc, c.argv), extract::kExitFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.usage);
+  }
+}
+
+// Each run says once that a read failed, a second run in the same process too. Reads of
+// /proc/self/mem fail at offset 0, where nothing is mapped.
+TEST(ExtractionRun, EachRunSaysItsReadFailureOnce) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem";
+  }
+  const char* const argv[] = {"d88cut", "/proc/self/mem", nullptr};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(extract::ExtractionRun(2, argv), extract::kExitIncomplete);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), extract::kCannotRead);
   }
 }
 
@@ -68,12 +85,15 @@ class CutFileTest : public ::testing::Test {
     }
     return out;
   }
-  static bool Cut(int slot, int r, int skip, int length) {
+  static bool Cut(int slot, int r, int skip, int length, std::string* err = nullptr) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const bool whole = extract::CutFile("OUT", slot, slot / 2, slot % 2, r, 1, skip, length);
     testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (err != nullptr) {
+      *err = said;
+    }
     return whole;
   }
 
@@ -84,6 +104,21 @@ class CutFileTest : public ::testing::Test {
 TEST_F(CutFileTest, SkipLeavesOutTheFirstBytes) {
   EXPECT_TRUE(Cut(12, 1, 256, 512));
   EXPECT_TRUE(SameBytes(Sectors(12, 2, 2), ReadFile(dir_ / "OUT")));
+}
+
+// A cut of no bytes is whole: an empty file. A skip beyond what could be read keeps nothing,
+// and says so, but the file is still written, empty.
+TEST_F(CutFileTest, EmptyCutsWriteEmptyFiles) {
+  std::string err;
+  EXPECT_TRUE(Cut(12, 1, 0, 0, &err));
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(fs::file_size(dir_ / "OUT"), 0U);
+  fs::remove(dir_ / "OUT");
+
+  EXPECT_FALSE(Cut(84, 16, 512, 256, &err));  // R 16 of slot 84, the last track
+  EXPECT_NE(err, "");
+  ASSERT_TRUE(fs::exists(dir_ / "OUT"));
+  EXPECT_EQ(fs::file_size(dir_ / "OUT"), 0U);
 }
 
 // The work buffer's size is the longest cut; skip and length together must fit in it.
