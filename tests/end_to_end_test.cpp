@@ -498,6 +498,23 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
   }
 }
 
+// A stream whose read fails after it has given its bytes (a terminal that hangs up gives EIO):
+// the tool cuts what came, says once that a read failed, however many look-ups come short
+// after it, and ends with status 2.
+TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
+  RunOptions options;
+  options.input = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskBLabel)});
+  options.input_terminal = true;
+  const RunResult run = RunTool({"/dev/stdin"}, dir_.path(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kUserDisk + kDiskB + Cutting(kDiskBFiles));
+  std::string err = kCannotRead;
+  for (const ExpectedFile& file : kDiskBFiles) {
+    err += ShortRead(file.name, static_cast<int>(Contents(file).size()), 0);
+  }
+  EXPECT_EQ(run.err, err);
+}
+
 // With standard input closed (a daemon's, a script's `<&-`) the D88 file opens as descriptor 0,
 // which is a file like any other.
 TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {

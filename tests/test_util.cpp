@@ -15,8 +15,10 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,7 +147,8 @@ HANDLE OpenForChild(const fs::path& path, bool write) {
 RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
                   const RunOptions& options) {
   EXPECT_TRUE(options.environment.empty() && !options.input && !options.input_closed &&
-              !options.stdout_terminal && !options.stderr_terminal && options.file_size_limit < 0)
+              !options.input_terminal && !options.stdout_terminal && !options.stderr_terminal &&
+              options.file_size_limit < 0)
       << "not on Windows";
   TempDir capture;
   const std::wstring tool = fs::path(ToolPath()).wstring();
@@ -247,7 +250,50 @@ std::string ReadAll(int descriptor) {
   }
 }
 
+// A raw pseudo-terminal whose input queue holds `bytes`, all of them, before the tool starts.
+bool StartTerminalInput(const Bytes& bytes, int& master, int& terminal) {
+  if (bytes.size() > 4096 || openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "no terminal for " << bytes.size() << " bytes";
+    return false;
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(terminal, F_SETFD, FD_CLOEXEC);
+  termios raw{};
+  tcgetattr(terminal, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(terminal, TCSANOW, &raw);
+  WriteAll(master, bytes);
+  int held = 0;
+  for (int wait = 0; wait < 10000 && ioctl(terminal, FIONREAD, &held) == 0 &&
+                     held < static_cast<int>(bytes.size());
+       ++wait) {
+    usleep(1000);
+  }
+  EXPECT_EQ(held, static_cast<int>(bytes.size()));
+  return true;
+}
+
 }  // namespace
+
+int StartShell(const std::string& script) {
+  std::string shell = "/bin/sh";
+  std::string option = "-c";
+  std::string command = script;
+  char* const argv[] = {shell.data(), option.data(), command.data(), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0) {
+    ADD_FAILURE() << "cannot start " << script;
+    return -1;
+  }
+  return child;
+}
+
+int WaitFor(int child) {
+  int raw = 0;
+  while (child > 0 && waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return child > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
 
 RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
                   const RunOptions& options) {
@@ -266,8 +312,14 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   std::signal(SIGPIPE, SIG_IGN);
   int input[2] = {-1, -1};
   const bool through_fifo = options.input && !options.input_fifo.empty();
-  if (options.input && !through_fifo && pipe2(input, O_CLOEXEC) != 0) {
+  if (options.input && !through_fifo && !options.input_terminal && pipe2(input, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe";
+    return {};
+  }
+  int input_master = -1;
+  int input_terminal = -1;
+  if (options.input && options.input_terminal &&
+      !StartTerminalInput(*options.input, input_master, input_terminal)) {
     return {};
   }
   int master = -1;
@@ -292,7 +344,11 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   if (options.input_closed) {
     posix_spawn_file_actions_addclose(&actions, 0);
   } else {
-    posix_spawn_file_actions_adddup2(&actions, input[0] >= 0 ? input[0] : null, 0);
+    posix_spawn_file_actions_adddup2(&actions,
+                                     input_terminal >= 0 ? input_terminal
+                                     : input[0] >= 0     ? input[0]
+                                                         : null,
+                                     0);
   }
   posix_spawn_file_actions_adddup2(&actions, options.stdout_terminal ? terminal : out, 1);
   posix_spawn_file_actions_adddup2(&actions,
@@ -343,6 +399,20 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
     WriteAll(input[1], *options.input);
     close(input[1]);
   }
+  if (input_master >= 0) {
+    // Once the tool has read what the terminal holds, its other end goes away.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int held = 1;
+    siginfo_t ended{};
+    while (child > 0 && ioctl(input_terminal, FIONREAD, &held) == 0 && held > 0 &&
+           std::chrono::steady_clock::now() < deadline &&
+           waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == 0) {
+      usleep(1000);
+    }
+    EXPECT_EQ(held, 0) << "the tool did not read its terminal";
+    close(input_master);
+  }
   RunResult result;
   std::string shown;
   if (master >= 0) {
@@ -353,6 +423,9 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   while (child > 0 && waitpid(child, &raw, 0) < 0 && errno == EINTR) {
   }
   result.status = child > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  if (input_terminal >= 0) {
+    close(input_terminal);
+  }
   result.out = options.stdout_terminal ? shown : ReadText(capture / "out");
   result.err = options.stderr_terminal ? (options.stdout_terminal ? "" : shown)
                : options.merge_streams ? ""

@@ -44,10 +44,13 @@ struct RunOptions {
   std::optional<Bytes> input;            // standard input from a pipe that is fed these bytes
   std::filesystem::path input_fifo;      // with `input`: feed them through this FIFO instead
   bool input_closed = false;             // no standard input at all (<&-)
-  bool stdout_terminal = false;          // standard output on a pseudo-terminal
-  bool stderr_terminal = false;          // standard error on the same pseudo-terminal
-  bool merge_streams = false;            // standard error into standard output's file (2>&1)
-  long file_size_limit = -1;             // bytes any file may grow to, with SIGXFSZ ignored
+  // With `input` (at most 4 KiB): standard input is a pseudo-terminal that holds these bytes and
+  // hangs up once the tool has read them, so that its next read fails with EIO.
+  bool input_terminal = false;
+  bool stdout_terminal = false;  // standard output on a pseudo-terminal
+  bool stderr_terminal = false;  // standard error on the same pseudo-terminal
+  bool merge_streams = false;    // standard error into standard output's file (2>&1)
+  long file_size_limit = -1;     // bytes any file may grow to, with SIGXFSZ ignored
 };
 
 // Runs the built d88cut (through the cross-compiling emulator, where there is one) with `args` in
@@ -65,6 +68,14 @@ std::string Lines(const std::string& text);
 bool AnsiCodePageIsJapanese();
 // The system's code page for narrow strings on Windows (GetACP); 0 elsewhere.
 int AnsiCodePage();
+
+#if !defined(_WIN32)
+// Starts `/bin/sh -c script`, a program beside the test as a user's shell would run one; a
+// program rather than a thread, since threads of a dynamically linked i686 program hang under
+// qemu-i386. WaitFor gives its exit status.
+int StartShell(const std::string& script);
+int WaitFor(int child);
+#endif
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);

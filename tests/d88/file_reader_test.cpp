@@ -10,21 +10,16 @@
 #include "test_util.h"
 
 #if !defined(_WIN32)
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/time.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 #endif
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace d88test {
@@ -114,44 +109,8 @@ TEST(FileReader, OnlyWhatReadsAsBytesOpens) {
 }
 
 #if !defined(_WIN32)
-// Another program's end of a FIFO or a terminal: writes `bytes` to `descriptor` from a thread of
-// its own, after `delay`, in two halves with `delay` between them, then closes it. Signals are
-// for the reading thread alone.
-std::thread WriteFromAnotherThread(int descriptor, Bytes bytes,
-                                   std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
-  return std::thread([descriptor, bytes = std::move(bytes), delay] {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    const std::size_t half = bytes.size() / 2;
-    std::size_t done = 0;
-    for (const std::size_t end : {half, bytes.size()}) {
-      std::this_thread::sleep_for(delay);
-      while (done < end) {
-        const ssize_t wrote = write(descriptor, bytes.data() + done, end - done);
-        if (wrote <= 0) {
-          break;
-        }
-        done += static_cast<std::size_t>(wrote);
-      }
-    }
-    close(descriptor);
-  });
-}
-
-// A FIFO's writer: opens it (which waits for the reader) after `delay`, then writes.
-std::thread FeedFifo(const std::filesystem::path& fifo, Bytes bytes,
-                     std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
-  return std::thread([fifo, bytes = std::move(bytes), delay]() mutable {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-    std::this_thread::sleep_for(delay);
-    const int descriptor = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    if (descriptor >= 0) {
-      WriteFromAnotherThread(descriptor, std::move(bytes), delay).join();
-    }
-  });
+std::string Quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
 }
 
 // Opening a second file forgets everything of the first: the position, the stream read whole,
@@ -159,10 +118,11 @@ std::thread FeedFifo(const std::filesystem::path& fifo, Bytes bytes,
 TEST(FileReader, ASecondOpenStartsAfresh) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-  std::thread writer = FeedFifo(dir / "fifo", SectorPattern(1, 1, 1000));
+  WriteFile(dir / "sent", SectorPattern(1, 1, 1000));
+  const int writer = StartShell("exec cat " + Quoted(dir / "sent") + " >" + Quoted(dir / "fifo"));
   d88::FileReader reader;
   ASSERT_TRUE(reader.Open((dir / "fifo").string().c_str()));
-  writer.join();
+  EXPECT_EQ(WaitFor(writer), 0);
   std::uint8_t bytes[16];
   reader.Seek(500);
   ASSERT_EQ(reader.Read(bytes, 16), 16);
@@ -190,6 +150,8 @@ TEST(FileReader, ASecondOpenStartsAfresh) {
 TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const Bytes sent = SectorPattern(2, 2, 100000);
+  WriteFile(dir / "sent", sent);
   struct sigaction action {};
   action.sa_handler = [](int /*signal*/) {};
   sigemptyset(&action.sa_mask);
@@ -199,13 +161,15 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   itimerval saved_timer{};
   ASSERT_EQ(setitimer(ITIMER_REAL, &every, &saved_timer), 0);
 
-  const Bytes sent = SectorPattern(2, 2, 100000);
-  std::thread writer = FeedFifo(dir / "fifo", sent, std::chrono::milliseconds(40));
+  const std::string from = Quoted(dir / "sent");
+  const int writer =
+      StartShell("sleep 0.05; exec >" + Quoted(dir / "fifo") + "; sleep 0.05; head -c 50000 " +
+                 from + "; sleep 0.05; tail -c +50001 " + from);
   d88::FileReader reader;
   const bool opened = reader.Open((dir / "fifo").string().c_str());
-  writer.join();
   setitimer(ITIMER_REAL, &saved_timer, nullptr);
   sigaction(SIGALRM, &saved_action, nullptr);
+  EXPECT_EQ(WaitFor(writer), 0);
 
   ASSERT_TRUE(opened);
   EXPECT_FALSE(reader.ReadFailed());
@@ -213,32 +177,6 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   got.resize(
       static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
   EXPECT_TRUE(SameBytes(sent, got));
-}
-
-// A stream whose read fails (a terminal whose other end has gone gives EIO) still opens, with
-// what came before the failure, and says that a read failed.
-TEST(FileReader, AStreamThatFailsKeepsWhatCameBefore) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios raw{};
-  ASSERT_EQ(tcgetattr(slave, &raw), 0);
-  cfmakeraw(&raw);
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  const std::string path = ttyname(slave);
-
-  const Bytes sent = SectorPattern(3, 3, 1000);
-  std::thread writer = WriteFromAnotherThread(master, sent, std::chrono::milliseconds(50));
-  d88::FileReader reader;
-  const bool opened = reader.Open(path.c_str());
-  writer.join();
-  close(slave);
-  ASSERT_TRUE(opened);
-  EXPECT_TRUE(reader.ReadFailed());
-  Bytes got(sent.size() + 1);
-  got.resize(
-      static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
-  EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin())) << "not what was sent";
 }
 #endif
 
@@ -268,10 +206,10 @@ TEST(FileReader, ClosesWhatItOpens) {
     ASSERT_TRUE(reader.Open((dir / "two").string().c_str()));
     EXPECT_EQ(OpenDescriptors(), before + 1);
 
-    std::thread writer = FeedFifo(
-        dir / "fifo", Bytes(static_cast<std::size_t>(d88::FileReader::kMaxStreamSize) + 1, 3));
+    const int writer = StartShell("head -c " + std::to_string(d88::FileReader::kMaxStreamSize + 1) +
+                                  " /dev/zero >" + Quoted(dir / "fifo"));
     EXPECT_FALSE(reader.Open((dir / "fifo").string().c_str()));
-    writer.join();
+    EXPECT_EQ(WaitFor(writer), 0);
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_EQ(OpenDescriptors(), before);
     ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
