@@ -112,7 +112,7 @@ def main():
                 counts = strace_counts(programs[name], d88, cwd)
                 calls = ("strace not installed" if counts is None else
                          "  ".join(f"{call} {counts.get(call, 0)}"
-                                   for call in ("read", "lseek", "openat", "write", "writev")))
+                                   for call in ("read", "pread64", "lseek", "openat", "write", "writev")))
                 print(f"   {label:10s} {name:7s} {calls}   peak {median(name, d88, 2):,} KiB")
 
 
