@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -177,6 +178,17 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   got.resize(
       static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
   EXPECT_TRUE(SameBytes(sent, got));
+
+  // An interrupted call leaves EINTR in errno; a later read that succeeds, or meets the end of a
+  // file, must not take it for its own.
+  WriteFile(dir / "file", sent);
+  ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
+  errno = EINTR;
+  EXPECT_EQ(reader.Read(got.data(), 16), 16);
+  reader.Seek(static_cast<std::int64_t>(sent.size()) + 16);
+  errno = EINTR;
+  EXPECT_EQ(reader.Read(got.data(), 16), 0);
+  EXPECT_FALSE(reader.ReadFailed());
 }
 #endif
 

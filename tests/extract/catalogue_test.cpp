@@ -31,6 +31,7 @@ TEST(Catalogue, EveryCutMustFitTheWorkBuffer) {
   };
   for (const Case& c : {
            Case{"small cuts", 256, 768, true},
+           Case{"one-byte cuts", 1, 1, true},
            Case{"both as long as the buffer", kWorkBufferSize, kWorkBufferSize, true},
            Case{"a named cut one byte over", kWorkBufferSize + 1, 256, false},
            Case{"a table row one byte over", 256, kWorkBufferSize + 1, false},
