@@ -13,7 +13,13 @@
 #include "test_util.h"
 #include "tool_command.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+#else
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -455,9 +461,8 @@ TEST_F(EndToEnd, FileNamesInAnyScriptOpen) {
   }
 }
 
-#if !defined(_WIN32)
-// A D88 file that cannot seek (a pipe, a FIFO) is read whole and cut exactly as the same bytes
-// are from a regular file: the same console bytes, files and status.
+// A D88 file that cannot seek (a pipe, a FIFO, a Windows named pipe) is read whole and cut
+// exactly as the same bytes are from a regular file: the same console bytes, files and status.
 TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
   Image short_disk = LabelledDisk(kDiskALabel);
   short_disk.tracks[51].erase(short_disk.tracks[51].begin() + 4);
@@ -477,6 +482,18 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
       EXPECT_TRUE(SameBytes(ReadFile(dir_ / name), ReadFile(dir / name))) << name;
     }
   };
+#if defined(_WIN32)
+  {
+    SCOPED_TRACE("a named pipe");
+    TempDir dir;
+    RunOptions options;
+    options.input = d88;
+    options.input_fifo = "\\\\.\\pipe\\d88cut-test-" + dir.path().filename().string();
+    const RunResult run = RunTool({options.input_fifo.string()}, dir.path(), options);
+    expect_same(dir.path(), run);
+    EXPECT_EQ(ListDir(dir.path()), files);
+  }
+#else
   {
     SCOPED_TRACE("/dev/stdin from a pipe");
     TempDir dir;
@@ -496,7 +513,10 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
     const RunResult run = RunTool({"disk.fifo"}, dir.path(), options);
     expect_same(dir.path(), run);
   }
+#endif
 }
+
+#if !defined(_WIN32)
 
 // A stream whose read fails after it has given its bytes (a terminal that hangs up gives EIO):
 // the tool cuts what came, says once that a read failed, however many look-ups come short
@@ -557,45 +577,6 @@ TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, kCannotRead);
   EXPECT_TRUE(ListDir(dir_.path()).empty());
-}
-
-// Images chained past the 4 GiB mark are found and cut on every host, 32-bit ones too: the
-// disk sizes of two empty images add up to 4.25 GiB, where a Disk A lies. The file is sparse.
-TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
-  constexpr std::uint32_t kFirstSize = 0xF0000000;
-  constexpr std::uint32_t kSecondSize = 0x20000000;
-  Image first;
-  first.disk_size = kFirstSize;
-  Image second;
-  second.disk_size = kSecondSize;
-  const fs::path path = dir_ / kDiskFile;
-  {
-    std::ofstream out(path, std::ios::binary);
-    const auto put = [&out](std::uint64_t at, const Bytes& bytes) {
-      out.seekp(static_cast<std::streamoff>(at));
-      out.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
-    };
-    put(0, first.Build());
-    put(kFirstSize, second.Build());
-    put(std::uint64_t{kFirstSize} + kSecondSize, LabelledDisk(kDiskALabel).Build());
-    out.close();
-    if (!out) {
-      GTEST_SKIP() << "this file system cannot hold a 4.25 GiB sparse file";
-    }
-  }
-  struct stat status {};
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  if (static_cast<std::uint64_t>(status.st_blocks) * 512 > std::uint64_t{64} << 20) {
-    fs::remove(path);
-    GTEST_SKIP() << "this file system has no sparse files: the file took " << status.st_blocks * 512
-                 << " bytes";
-  }
-  const RunResult run = RunTool({kDiskFile}, dir_.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
-  EXPECT_EQ(run.err, "");
-  ExpectFiles(kDiskAFiles);
 }
 
 // A person at a terminal reads the messages in the locale's character set; a pipe or a file
@@ -713,6 +694,64 @@ TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
   EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[7]), ReadFile(dir_ / "MA005")));
 }
 #endif
+
+// Images chained past the 4 GiB mark are found and cut on every host, 32-bit ones too: the
+// disk sizes of two empty images add up to 4.25 GiB, where a Disk A lies. The file is sparse.
+TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
+  constexpr std::uint32_t kFirstSize = 0xF0000000;
+  constexpr std::uint32_t kSecondSize = 0x20000000;
+  Image first;
+  first.disk_size = kFirstSize;
+  Image second;
+  second.disk_size = kSecondSize;
+  const fs::path path = dir_ / kDiskFile;
+#if defined(_WIN32)
+  // NTFS writes out the zeros of a gap unless the file is marked sparse first.
+  const HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD unused = 0;
+  const bool sparse =
+      DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr) != 0;
+  CloseHandle(file);
+  if (!sparse) {
+    GTEST_SKIP() << "this file system has no sparse files";
+  }
+#endif
+  {
+#if defined(_WIN32)
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);  // keeps the mark
+#else
+    std::ofstream out(path, std::ios::binary);
+#endif
+    const auto put = [&out](std::uint64_t at, const Bytes& bytes) {
+      out.seekp(static_cast<std::streamoff>(at));
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    };
+    put(0, first.Build());
+    put(kFirstSize, second.Build());
+    put(std::uint64_t{kFirstSize} + kSecondSize, LabelledDisk(kDiskALabel).Build());
+    out.close();
+    if (!out) {
+      GTEST_SKIP() << "this file system cannot hold a 4.25 GiB sparse file";
+    }
+  }
+#if !defined(_WIN32)
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  if (static_cast<std::uint64_t>(status.st_blocks) * 512 > std::uint64_t{64} << 20) {
+    fs::remove(path);
+    GTEST_SKIP() << "this file system has no sparse files: the file took " << status.st_blocks * 512
+                 << " bytes";
+  }
+#endif
+  const RunResult run = RunTool({kDiskFile}, dir_.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskAFiles);
+}
 
 }  // namespace
 }  // namespace d88test

@@ -135,6 +135,40 @@ std::wstring Wide(const std::string& text) {
   return std::wstring();
 }
 
+// Writes `bytes` into the server end of a named pipe once the tool has opened it, then closes
+// it, which the tool reads as the end; gives up when the tool ends without opening it.
+void FeedPipe(HANDLE pipe, const Bytes& bytes, HANDLE tool) {
+  OVERLAPPED at{};
+  at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool connected = ConnectNamedPipe(pipe, &at) != 0 || GetLastError() == ERROR_PIPE_CONNECTED;
+  if (!connected && GetLastError() == ERROR_IO_PENDING) {
+    const HANDLE either[] = {at.hEvent, tool};
+    DWORD unused = 0;
+    connected = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+                GetOverlappedResult(pipe, &at, &unused, FALSE) != 0;
+    if (!connected) {
+      CancelIo(pipe);
+    }
+  }
+  std::size_t done = 0;
+  while (connected && done < bytes.size()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD wrote = 0;
+    ResetEvent(at.hEvent);
+    if ((WriteFile(pipe, bytes.data() + done, chunk, nullptr, &at) == 0 &&
+         GetLastError() != ERROR_IO_PENDING) ||
+        GetOverlappedResult(pipe, &at, &wrote, TRUE) == 0) {
+      break;
+    }
+    done += wrote;
+  }
+  if (connected) {
+    FlushFileBuffers(pipe);  // until the tool has read everything
+  }
+  CloseHandle(at.hEvent);
+  CloseHandle(pipe);
+}
+
 HANDLE OpenForChild(const fs::path& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return CreateFileW(path.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -146,10 +180,22 @@ HANDLE OpenForChild(const fs::path& path, bool write) {
 
 RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
                   const RunOptions& options) {
-  EXPECT_TRUE(options.environment.empty() && !options.input && !options.input_closed &&
+  EXPECT_TRUE(options.environment.empty() &&
+              options.input.has_value() == !options.input_fifo.empty() && !options.input_closed &&
               !options.input_terminal && !options.stdout_terminal && !options.stderr_terminal &&
               options.file_size_limit < 0)
       << "not on Windows";
+  // The tool opens the pipe by its name; the server end is fed once it has.
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  if (options.input) {
+    pipe = CreateNamedPipeW(options.input_fifo.wstring().c_str(),
+                            PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT,
+                            1, 65536, 65536, 0, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "CreateNamedPipeW: " << GetLastError();
+      return {};
+    }
+  }
   TempDir capture;
   const std::wstring tool = fs::path(ToolPath()).wstring();
   // No word here holds a double quote.
@@ -170,6 +216,9 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   RunResult result;
   if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      cwd.wstring().c_str(), &startup, &process) != 0) {
+    if (pipe != INVALID_HANDLE_VALUE) {
+      FeedPipe(pipe, *options.input, process.hProcess);
+    }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);

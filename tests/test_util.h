@@ -38,12 +38,14 @@ struct RunResult {
   std::string err;
 };
 
-// How the tool is started. Terminals, pipes and limits are POSIX-only.
+// How the tool is started. Terminals, standard input and limits are POSIX-only; Windows takes
+// `input` only through a named pipe.
 struct RunOptions {
   std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own
   std::optional<Bytes> input;            // standard input from a pipe that is fed these bytes
-  std::filesystem::path input_fifo;      // with `input`: feed them through this FIFO instead
-  bool input_closed = false;             // no standard input at all (<&-)
+  // With `input`: feed them through this FIFO instead (on Windows, a named pipe made here)
+  std::filesystem::path input_fifo;
+  bool input_closed = false;  // no standard input at all (<&-)
   // With `input` (at most 4 KiB): standard input is a pseudo-terminal that holds these bytes and
   // hangs up once the tool has read them, so that its next read fails with EIO.
   bool input_terminal = false;
