@@ -18,6 +18,12 @@
 #include <filesystem>
 #include <string>
 #endif
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -192,7 +198,19 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
 }
 #endif
 
-#if defined(__linux__)
+#if defined(__linux__) || defined(_WIN32)
+#if defined(_WIN32)
+// Whether a handle still holds `path` open: an open that shares nothing fails while one does.
+bool HeldOpen(const std::filesystem::path& path) {
+  const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+  CloseHandle(handle);
+  return false;
+}
+#else
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -200,33 +218,58 @@ std::size_t OpenDescriptors() {
   }
   return count;
 }
+#endif
 
-// Every descriptor the reader opens is closed again: on Close, on a second Open, when the reader
-// goes, and when a path is refused (a directory, a stream beyond the bound).
+// Every descriptor (or handle) the reader opens is closed again: on Close, on a second Open,
+// when the reader goes, when a path is refused (a directory, a stream beyond the bound), and
+// after a look at what a name leads to.
 TEST(FileReader, ClosesWhatItOpens) {
   TempDir dir;
-  WriteFile(dir / "one", Bytes(100, 1));
-  WriteFile(dir / "two", Bytes(100, 2));
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const auto one = dir / "one";
+  const auto two = dir / "two";
+  WriteFile(one, Bytes(100, 1));
+  WriteFile(two, Bytes(100, 2));
+#if defined(_WIN32)
+  const auto holds_only = [](const std::filesystem::path& path,
+                             const std::filesystem::path& other) {
+    return HeldOpen(path) && !HeldOpen(other);
+  };
+  const auto holds_none = [&one, &two] { return !HeldOpen(one) && !HeldOpen(two); };
+#else
   const std::size_t before = OpenDescriptors();
+  const auto holds_only = [before](const std::filesystem::path& /*path*/,
+                                   const std::filesystem::path& /*other*/) {
+    return OpenDescriptors() == before + 1;
+  };
+  const auto holds_none = [before] { return OpenDescriptors() == before; };
+#endif
   {
     d88::FileReader reader;
     EXPECT_FALSE(reader.Open(dir.path().string().c_str()));
-    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
+    EXPECT_TRUE(holds_none());
+    ASSERT_TRUE(reader.Open(one.string().c_str()));
+    EXPECT_TRUE(holds_only(one, two));
     reader.Close();
-    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
-    ASSERT_TRUE(reader.Open((dir / "two").string().c_str()));
-    EXPECT_EQ(OpenDescriptors(), before + 1);
-
+    EXPECT_TRUE(holds_none());
+    ASSERT_TRUE(reader.Open(one.string().c_str()));
+    ASSERT_TRUE(reader.Open(two.string().c_str()));
+    EXPECT_TRUE(reader.IsOpenFile(two.string().c_str()));
+    EXPECT_FALSE(reader.IsOpenFile(one.string().c_str()));
+    EXPECT_TRUE(holds_only(two, one));
+    reader.Close();
+    EXPECT_TRUE(holds_none());
+#if !defined(_WIN32)
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     const int writer = StartShell("head -c " + std::to_string(d88::FileReader::kMaxStreamSize + 1) +
                                   " /dev/zero >" + Quoted(dir / "fifo"));
     EXPECT_FALSE(reader.Open((dir / "fifo").string().c_str()));
     EXPECT_EQ(WaitFor(writer), 0);
     EXPECT_FALSE(reader.IsOpen());
-    EXPECT_EQ(OpenDescriptors(), before);
-    ASSERT_TRUE(reader.Open((dir / "one").string().c_str()));
+    EXPECT_TRUE(holds_none());
+#endif
+    ASSERT_TRUE(reader.Open(one.string().c_str()));
   }
-  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_TRUE(holds_none());
 }
 #endif
 
