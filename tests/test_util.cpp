@@ -217,7 +217,8 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   if (CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      cwd.wstring().c_str(), &startup, &process) != 0) {
     if (pipe != INVALID_HANDLE_VALUE) {
-      FeedPipe(pipe, *options.input, process.hProcess);
+      FeedPipe(pipe, *options.input, process.hProcess);  // closes the pipe
+      pipe = INVALID_HANDLE_VALUE;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 0;
@@ -225,6 +226,9 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
     result.status = static_cast<int>(code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+  }
+  if (pipe != INVALID_HANDLE_VALUE) {
+    CloseHandle(pipe);
   }
   for (const HANDLE handle : {in, out, err}) {
     if (handle != INVALID_HANDLE_VALUE && (handle != err || err != out)) {
@@ -468,10 +472,7 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
     shown = ReadAll(master);
     close(master);
   }
-  int raw = 0;
-  while (child > 0 && waitpid(child, &raw, 0) < 0 && errno == EINTR) {
-  }
-  result.status = child > 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.status = WaitFor(child);
   if (input_terminal >= 0) {
     close(input_terminal);
   }

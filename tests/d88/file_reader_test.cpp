@@ -4,25 +4,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "d88_writer.h"
 #include "test_util.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <sys/time.h>
-
-#include <cerrno>
-#include <csignal>
-#include <filesystem>
-#include <string>
-#endif
 #if defined(_WIN32)
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
 #endif
 #if defined(__linux__)
 #include <sys/mman.h>
