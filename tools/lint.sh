@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Checks the C++ sources as CI does: every one formatted as the committed .clang-format says,
+# and clang-tidy (with the committed .clang-tidy) silent on the tool and its tests.
+#
+#   tools/lint.sh          both
+#   tools/lint.sh format   clang-format only (a second or two)
+#   tools/lint.sh tidy     clang-tidy only (about a minute)
+#
+# Files not yet committed are checked too. `clang-format -i FILE` mends the format; clang-tidy
+# names each finding with its check. clang-tidy takes the compile commands of build/dev, which
+# this configures (cmake --preset dev) without building. LINT_JOBS sets how many run at once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+case $what in all | format | tidy) ;; *)
+  echo "usage: tools/lint.sh [format|tidy]" >&2
+  exit 2
+  ;;
+esac
+jobs=${LINT_JOBS:-4}
+status=0
+
+sources() {  # PATTERN...: tracked and new files, not ignored ones
+  git ls-files -z --cached --others --exclude-standard -- "$@" |
+    while IFS= read -r -d '' file; do [ -f "$file" ] && printf '%s\0' "$file"; done
+}
+
+if [ "$what" != tidy ]; then
+  if ! sources '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror; then
+    echo "lint: clang-format would change the files above (clang-format -i FILE)" >&2
+    status=1
+  fi
+fi
+
+if [ "$what" != format ]; then
+  cmake --preset dev >/dev/null
+  # clang-tidy counts on stderr what it found and what it left out; only findings matter.
+  set +e
+  sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp |
+    xargs -0 -r -n 1 -P "$jobs" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
+      --header-filter="^$PWD/(d88|extract|tests)/" 2>&1 |
+    grep -v -E '^[0-9]+ warnings? (generated|treated as errors)\.$'
+  tidy_status=${PIPESTATUS[1]}
+  set -e
+  if [ "$tidy_status" -ne 0 ]; then
+    echo "lint: clang-tidy found the problems above" >&2
+    status=1
+  fi
+fi
+exit "$status"
