@@ -1,6 +1,6 @@
-# Renders the manual page as plain text: cmake -DGROFF=... -DINPUT=... -DOUTPUT=... -P this
+# Renders a UTF-8 manual page as plain text: cmake -DGROFF=... -DINPUT=... -DOUTPUT=... -P this
 execute_process(
-  COMMAND ${GROFF} -man -t -Tutf8 -P-cbou ${INPUT}
+  COMMAND ${GROFF} -k -man -t -Tutf8 -P-cbou ${INPUT}
   OUTPUT_FILE ${OUTPUT}
   ERROR_VARIABLE warnings
   RESULT_VARIABLE result)
