@@ -1,10 +1,11 @@
 # Installing and packaging.
 #
-# cmake --install puts the program in bin/ and its manual page in share/man/man1/, and nothing
-# else. The Linux .tar.gz also holds both READMEs, the licence and the manual as text. The .deb
-# holds the program in /usr/bin, the manual page gzipped, and the copyright file and changelog
-# that Debian asks for. The Windows .zip holds one folder with d88cut.exe and its text files,
-# all with CR LF line ends. Every archive is built stripped and reproducibly: the same commit
+# cmake --install puts the program in bin/ and its manual pages, English and Japanese, in
+# share/man/man1/ and share/man/ja/man1/, and nothing else. The Linux .tar.gz also holds both
+# READMEs, the licence and both manuals as text. The .deb holds the program in /usr/bin, both
+# manual pages gzipped, both READMEs gzipped, and the copyright file and changelog that Debian
+# asks for. The Windows .zip holds one folder with d88cut.exe and its text files, all with CR LF
+# line ends, the .txt ones starting with a UTF-8 byte order mark. Every archive is built stripped and reproducibly: the same commit
 # gives the same bytes, whoever builds it, wherever and whenever.
 include(GNUInstallDirs)
 
@@ -28,16 +29,20 @@ endif()
 set(doc_sources ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
                 ${PROJECT_SOURCE_DIR}/LICENSE)
 find_program(D88CUT_GROFF groff)
-set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/d88cut.txt)
 if(D88CUT_GROFF)
-  add_custom_command(
-    OUTPUT ${manual_text}
-    COMMAND ${CMAKE_COMMAND} -DGROFF=${D88CUT_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/doc/d88cut.1
-            -DOUTPUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/man_to_text.cmake
-    DEPENDS doc/d88cut.1 cmake/man_to_text.cmake
-    COMMENT "Rendering the manual as text"
-    VERBATIM)
-  list(APPEND doc_sources ${manual_text})
+  foreach(pair "doc/d88cut.1;d88cut.txt" "doc/ja/d88cut.1;d88cut.ja.txt")
+    list(GET pair 0 source)
+    list(GET pair 1 name)
+    set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/${name})
+    add_custom_command(
+      OUTPUT ${manual_text}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${D88CUT_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/${source}
+              -DOUTPUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/man_to_text.cmake
+      DEPENDS ${source} cmake/man_to_text.cmake
+      COMMENT "Rendering ${source} as text"
+      VERBATIM)
+    list(APPEND doc_sources ${manual_text})
+  endforeach()
 else()
   message(STATUS "groff not found: the archives will not hold the manual as text")
 endif()
@@ -50,9 +55,14 @@ if(WIN32)
   foreach(source IN LISTS doc_sources)
     get_filename_component(name ${source} NAME)
     set(copy ${CMAKE_CURRENT_BINARY_DIR}/crlf/${name})
+    # Notepad opens the .txt files; Markdown tools may take a byte order mark for text.
+    set(bom OFF)
+    if(name MATCHES "\\.txt$")
+      set(bom ON)
+    endif()
     add_custom_command(
       OUTPUT ${copy}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${copy}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${copy} -DBOM=${bom}
               -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
       DEPENDS ${source} cmake/crlf.cmake
       VERBATIM)
@@ -65,16 +75,19 @@ if(WIN32)
 else()
   install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
   install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+  install(FILES doc/ja/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT manual)
   add_custom_target(archive_docs ALL DEPENDS ${doc_sources})
   install(FILES ${doc_sources} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT archive
           EXCLUDE_FROM_ALL)
 
-  # What Debian asks of a package beside the program: the manual page and the changelog
-  # gzipped without a name or a time stamp, and the copyright file.
+  # What Debian asks of a package beside the program: the manual pages, the changelog and the
+  # documentation gzipped without a name or a time stamp, and the copyright file.
   find_program(D88CUT_GZIP gzip)
   if(D88CUT_GZIP)
     set(debian_files "")
-    foreach(pair "doc/d88cut.1;d88cut.1.gz" "doc/debian/changelog;changelog.gz")
+    foreach(pair "doc/d88cut.1;d88cut.1.gz" "doc/ja/d88cut.1;ja/d88cut.1.gz"
+                 "doc/debian/changelog;changelog.gz" "README.md;README.md.gz"
+                 "README.ja.md;README.ja.md.gz")
       list(GET pair 0 source)
       list(GET pair 1 name)
       set(output ${CMAKE_CURRENT_BINARY_DIR}/debian/${name})
@@ -87,9 +100,13 @@ else()
       list(APPEND debian_files ${output})
     endforeach()
     add_custom_target(debian_files ALL DEPENDS ${debian_files})
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/d88cut.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-    install(FILES doc/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz
+    set(debian ${CMAKE_CURRENT_BINARY_DIR}/debian)
+    install(FILES ${debian}/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian
+            EXCLUDE_FROM_ALL)
+    install(FILES ${debian}/ja/d88cut.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1
+            COMPONENT debian EXCLUDE_FROM_ALL)
+    install(FILES doc/debian/copyright ${debian}/changelog.gz ${debian}/README.md.gz
+                  ${debian}/README.ja.md.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/d88cut COMPONENT debian EXCLUDE_FROM_ALL)
   endif()
 endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks what users get: the manual page renders without a warning, cmake --install puts
-# exactly the program and its manual under the prefix, the Linux .tar.gz, the Debian package
+# Checks what users get: both manual pages render without a warning, cmake --install puts
+# exactly the program and its manuals under the prefix, the Linux .tar.gz, the Debian package
 # and the Windows .zip hold exactly what they should, and all three come out byte for byte the
 # same when built again elsewhere.
 set -euo pipefail
@@ -22,29 +22,52 @@ expect_list() {
   fi
 }
 
-warnings=$(groff -man -t -ww -z doc/d88cut.1 2>&1)
-[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
-mandoc -T lint doc/d88cut.1 || fail "mandoc warns about the manual page"
-man -l doc/d88cut.1 >/dev/null 2>"$scratch/man.err"
-[ ! -s "$scratch/man.err" ] || fail "man -l: $(cat "$scratch/man.err")"
+# The pages are UTF-8 (-k), with Japanese text that only a UTF-8 device can show.
+for page in doc/d88cut.1 doc/ja/d88cut.1; do
+  warnings=$(groff -k -man -t -ww -Tutf8 -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+  LC_ALL=C.UTF-8 man --warnings -l "$page" >/dev/null 2>"$scratch/man.err"
+  [ ! -s "$scratch/man.err" ] || fail "man -l $page: $(cat "$scratch/man.err")"
+done
+mandoc -T lint doc/d88cut.1 || fail "mandoc warns about doc/d88cut.1"
+# Japanese sentences have no spaces to break a source line at: mandoc's style notes on long
+# lines do not apply.
+mandoc -T lint -W warning doc/ja/d88cut.1 || fail "mandoc warns about doc/ja/d88cut.1"
 
 cmake --workflow --preset package >/dev/null
 cmake --install build/release --prefix "$scratch/prefix" >/dev/null
 expect_list "the installed tree" "$(cd "$scratch/prefix" && find . -type f | sort)" \
   "./bin/d88cut
-./share/man/man1/d88cut.1"
+./share/man/man1/d88cut.1
+./share/man/ja/man1/d88cut.1"
 
 version=$(sed -n 's/^project(d88cut VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 linux=d88cut-$version-linux-$(uname -m)
 expect_list "$linux.tar.gz" "$(tar tzf "build/release/$linux.tar.gz" | grep -v '/$')" \
   "$linux/bin/d88cut
 $linux/share/man/man1/d88cut.1
+$linux/share/man/ja/man1/d88cut.1
 $linux/share/doc/d88cut/README.md
 $linux/share/doc/d88cut/README.ja.md
 $linux/share/doc/d88cut/LICENSE
-$linux/share/doc/d88cut/d88cut.txt"
+$linux/share/doc/d88cut/d88cut.txt
+$linux/share/doc/d88cut/d88cut.ja.txt"
 [ -z "$(tar tvzf "build/release/$linux.tar.gz" | grep -v ' root/root ')" ] ||
   fail "$linux.tar.gz holds entries not owned by root"
+# The README says what the archive's program needs of the system: no glibc newer than 2.34 and
+# no libstdc++ newer than GCC 9's (symbol versions GLIBC_2.34 and GLIBCXX_3.4.26).
+mkdir "$scratch/tar"
+tar xzf "build/release/$linux.tar.gz" -C "$scratch/tar"
+newest() {  # PREFIX: the newest symbol version with that prefix that the program needs
+  objdump -T "$scratch/tar/$linux/bin/d88cut" | grep -o "(${1}_[0-9][0-9.]*)" |
+    tr -d '()' | sed "s/^${1}_//" | sort -V | tail -n 1
+}
+for need in GLIBC:2.34 GLIBCXX:3.4.26; do
+  found=$(newest "${need%%:*}")
+  [ -n "$found" ] || fail "objdump shows no ${need%%:*} version in the program of $linux.tar.gz"
+  [ "$(printf '%s\n' "$found" "${need#*:}" | sort -V | tail -n 1)" = "${need#*:}" ] ||
+    fail "the program of $linux.tar.gz needs ${need%%:*}_$found, newer than the README says"
+done
 
 # The Debian package: its files, lintian with no error or warning, and the program it installs
 # cutting the sample.
@@ -53,14 +76,22 @@ deb=build/release/d88cut_${version}_$(dpkg --print-architecture).deb
 expect_list "$deb" "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$')" \
   "./usr/bin/d88cut
 ./usr/share/man/man1/d88cut.1.gz
+./usr/share/man/ja/man1/d88cut.1.gz
 ./usr/share/doc/d88cut/copyright
-./usr/share/doc/d88cut/changelog.gz"
+./usr/share/doc/d88cut/changelog.gz
+./usr/share/doc/d88cut/README.md.gz
+./usr/share/doc/d88cut/README.ja.md.gz"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "$deb has no dependencies from the binary"
 [ "$(dpkg-deb -f "$deb" Section)" = otherosfs ] || fail "$deb is not in section otherosfs"
 lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) ||
   fail "lintian reports errors or warnings: $lintian_out"
 dpkg-deb -x "$deb" "$scratch/root"
 file "$scratch/root/usr/bin/d88cut" | grep -q ', stripped' || fail "the program in $deb is not stripped"
+for pair in README.md:usr/share/doc/d88cut/README.md.gz README.ja.md:usr/share/doc/d88cut/README.ja.md.gz \
+  doc/d88cut.1:usr/share/man/man1/d88cut.1.gz doc/ja/d88cut.1:usr/share/man/ja/man1/d88cut.1.gz; do
+  gzip -dc "$scratch/root/${pair#*:}" | cmp -s - "${pair%%:*}" ||
+    fail "/${pair#*:} in $deb is not ${pair%%:*}"
+done
 mkdir "$scratch/sample"
 cmake --build build/release --target d88cut_sample >/dev/null
 build/release/tests/support/d88cut_sample "$scratch/sample/sample.d88" >/dev/null
@@ -77,12 +108,20 @@ $windows/README.md
 $windows/README.ja.md
 $windows/README.txt
 $windows/LICENSE
-$windows/d88cut.txt"
+$windows/d88cut.txt
+$windows/d88cut.ja.txt"
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && cmake -E tar xf "$OLDPWD/$zip")
-for text in README.md README.ja.md README.txt LICENSE d88cut.txt; do
+bom=$'\xef\xbb\xbf'
+for text in README.md README.ja.md README.txt LICENSE d88cut.txt d88cut.ja.txt; do
   [ -z "$(grep -c $'[^\r]$' "$scratch/zip/$windows/$text" | grep -v '^0$')" ] ||
     fail "$text in the zip has lines that do not end in CR LF"
+  # Notepad takes a .txt file without the mark for the system's code page.
+  first=$(head -c 3 "$scratch/zip/$windows/$text")
+  case $text in
+  *.txt) [ "$first" = "$bom" ] || fail "$text in the zip does not start with a UTF-8 byte order mark" ;;
+  *) [ "$first" != "$bom" ] || fail "$text in the zip starts with a byte order mark" ;;
+  esac
 done
 x86_64-w64-mingw32-objdump -h "$scratch/zip/$windows/d88cut.exe" | grep -q '\.debug' &&
   fail "d88cut.exe in the zip is not stripped"
@@ -118,5 +157,5 @@ for first in $(packages "$scratch/first"); do
   second=${first/$scratch\/first/$scratch\/second}
   cmp -s "$first" "$second" || fail "$(basename "$first") differs between two builds"
 done
-echo "check-packages: manual, install tree, .tar.gz, .deb and .zip as they should be;" \
+echo "check-packages: manuals, install tree, .tar.gz (and what it needs of glibc), .deb and .zip as they should be;" \
   "reproducible across folders, umasks 022 and 077, and builders $builders"
