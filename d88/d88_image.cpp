@@ -18,6 +18,32 @@ bool IsLastRecord(int index, int sector_count) {
   return index + 1 >= sector_count;
 }
 
+// Whether the copies of a record's ID are known to be the same or to differ.
+constexpr std::uint8_t kCopiesUnknown = 0;
+constexpr std::uint8_t kCopiesSame = 1;
+constexpr std::uint8_t kCopiesDiffer = 2;
+
+// The largest data a record can hold.
+constexpr std::size_t kMaxDataSize = 0xFFFF;
+
+// A record's place in `by_id`: its ID above the index of the record, which a track's count keeps
+// below 65,536.
+constexpr int kIdShift = 16;
+constexpr std::uint64_t kIndexMask = 0xFFFF;
+
+std::uint64_t IdKey(int c, int h, int r, int n) {
+  return (static_cast<std::uint64_t>(c) | (static_cast<std::uint64_t>(h) << 8) |
+          (static_cast<std::uint64_t>(r) << 16) | (static_cast<std::uint64_t>(n) << 24))
+         << kIdShift;
+}
+
+bool IsIdByte(int value) {
+  return value >= 0 && value <= 0xFF;
+}
+
+// Up to this many records a comparison sort is quicker than four counting passes.
+constexpr std::size_t kSmallTrack = 256;
+
 }  // namespace
 
 bool D88Image::Open(const char* path) {
@@ -36,7 +62,12 @@ bool D88Image::Open(const char* path) {
   while (image_count_ < kMaxImages) {
     image_offsets_[image_count_] = position;
     file_.Seek(position);
-    if (file_.Read(header, kHeaderSize) < kHeaderSize) {
+    const std::int64_t got = file_.Read(header, kHeaderSize);
+    // A read that got nothing says nothing of where the file ends.
+    if (got > 0) {
+      known_length_ = std::max(known_length_, position + got);
+    }
+    if (got < kHeaderSize) {
       break;
     }
     // A disk size of 0 chains an image to itself; the walk then counts it up to the limit.
@@ -50,6 +81,21 @@ void D88Image::Close() {
   file_.Close();
   image_count_ = 0;
   media_type_ = -1;
+  known_length_ = 0;
+  ForgetTracks();
+}
+
+void D88Image::ForgetTracks() {
+  for (TrackIndex& track : tracks_) {
+    track.start = -1;
+    track.last_use = 0;
+    track.records = {};
+    track.by_id = {};
+  }
+  sort_space_ = {};
+  first_data_ = {};
+  copy_data_ = {};
+  stats_ = {};
 }
 
 void D88Image::SetSectorRange(int first_sector, int last_sector) {
@@ -90,6 +136,33 @@ bool D88Image::SelectImage(int index) {
   return true;
 }
 
+bool D88Image::ByteAt(std::int64_t position) {
+  std::uint8_t byte = 0;
+  file_.Seek(position);
+  return file_.Read(&byte, 1) == 1;
+}
+
+std::int64_t D88Image::HeldSize() {
+  const std::int64_t end = image_offset_ + disk_size_;
+  // The header was read whole, and Open's walk saw the bytes up to known_length_.
+  std::int64_t present = std::max(known_length_, image_offset_ + kHeaderSize);
+  if (disk_size_ == 0 || end <= present || ByteAt(end - 1)) {
+    return disk_size_;
+  }
+  // The file ends between `present`, the first byte not known to be there, and the image's last
+  // byte, which is not: find where, by halves.
+  std::int64_t absent = end - 1;
+  while (present < absent) {
+    const std::int64_t middle = present + (absent - present) / 2;
+    if (ByteAt(middle)) {
+      present = middle + 1;
+    } else {
+      absent = middle;
+    }
+  }
+  return present - image_offset_;
+}
+
 std::int64_t D88Image::TrackPosition(int slot) const {
   if (!file_.IsOpen() || slot < 0 || slot >= kTrackSlots) {
     return -1;
@@ -102,45 +175,219 @@ std::int64_t D88Image::TrackPosition(int slot) const {
   return image_offset_ + offset;
 }
 
-int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination,
-                         int maximum) {
-  const std::int64_t position = TrackPosition(slot);
-  if (position < 0 || maximum <= 0) {
-    return 0;
+D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
+  TrackIndex* oldest = &tracks_[0];
+  for (TrackIndex& track : tracks_) {
+    if (track.start == start) {
+      track.last_use = ++uses_;
+      return track;
+    }
+    if (track.last_use < oldest->last_use) {
+      oldest = &track;
+    }
   }
+  oldest->start = start;
+  oldest->last_use = ++uses_;
+  Walk(*oldest);
+  return *oldest;
+}
+
+// The walk that every look-up once made on its own: a short header ends the track, so does a
+// count of 0 (before its record), and each record's own count says whether another follows.
+void D88Image::Walk(TrackIndex& track) {
+  stats_.index_bytes -= track.records.capacity() * sizeof(IndexedRecord) +
+                        track.by_id.capacity() * sizeof(std::uint64_t);
+  ++stats_.track_walks;
+  track.records.clear();
+  track.by_id.clear();
+  std::int64_t position = track.start;
   file_.Seek(position);
   std::uint8_t header[kRecordHeaderSize];
   for (int i = 0;; ++i) {
     if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
-      return 0;
+      break;
     }
+    ++stats_.records_walked;
     const int sector_count = Le16(header + kRecordCountOffset);
-    const int data_size = Le16(header + kRecordDataSizeOffset);
+    const std::uint16_t data_size = Le16(header + kRecordDataSizeOffset);
     if (sector_count == 0) {
-      return 0;
+      break;
     }
-    if (header[kRecordCOffset] == c && header[kRecordHOffset] == h && header[kRecordROffset] == r &&
-        header[kRecordNOffset] == n) {
-      return static_cast<int>(file_.Read(destination, std::min(data_size, maximum)));
-    }
+    position += kRecordHeaderSize;
+    track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
+                                header[kRecordROffset], header[kRecordNOffset]) |
+                          static_cast<std::uint64_t>(i));
+    track.records.push_back({position, data_size, header[kRecordStatusOffset],
+                             header[kRecordDeletedMarkOffset], kCopiesUnknown});
+    position += data_size;
     file_.Skip(data_size);
     if (IsLastRecord(i, sector_count)) {
-      return 0;
+      break;
     }
+  }
+  SortById(track);
+  stats_.index_bytes += track.records.capacity() * sizeof(IndexedRecord) +
+                        track.by_id.capacity() * sizeof(std::uint64_t);
+}
+
+// Each key ends in its record's index, so no two are equal and the order of one ID's records
+// is file order. A large track is sorted by four counting passes over the ID's bytes, lowest
+// first: a cost that grows with the records alone, whatever IDs a file chooses.
+void D88Image::SortById(TrackIndex& track) {
+  std::vector<std::uint64_t>& keys = track.by_id;
+  if (keys.size() <= kSmallTrack) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  sort_space_.resize(keys.size());
+  for (int shift = kIdShift; shift < kIdShift + 32; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const std::uint64_t key : keys) {
+      ++starts[((key >> shift) & 0xFF) + 1];
+    }
+    for (std::size_t digit = 0; digit < 256; ++digit) {
+      starts[digit + 1] += starts[digit];
+    }
+    for (const std::uint64_t key : keys) {
+      sort_space_[starts[(key >> shift) & 0xFF]++] = key;
+    }
+    keys.swap(sort_space_);
   }
 }
 
+std::int64_t D88Image::Find(const TrackIndex& track, int c, int h, int r, int n) const {
+  if (!IsIdByte(c) || !IsIdByte(h) || !IsIdByte(r) || !IsIdByte(n)) {
+    return -1;
+  }
+  const std::uint64_t key = IdKey(c, h, r, n);
+  const auto found = std::lower_bound(track.by_id.begin(), track.by_id.end(), key);
+  if (found == track.by_id.end() || (*found >> kIdShift) != (key >> kIdShift)) {
+    return -1;
+  }
+  return found - track.by_id.begin();
+}
+
+void D88Image::Settle(TrackIndex& track) {
+  if (file_.ReadFailed()) {
+    track.start = -1;
+  }
+}
+
+std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*& track) {
+  const std::int64_t position = TrackPosition(slot);
+  if (position < 0) {
+    return -1;
+  }
+  track = &Index(position);
+  return Find(*track, c, h, r, n);
+}
+
+// Compares the data of the first record of an ID with that of each later one, as far as the
+// file holds them, until one differs. A sector with no copy reads nothing more.
+bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
+  const std::uint64_t id = track.by_id[found] >> kIdShift;
+  std::int64_t first_got = -1;
+  for (std::size_t at = static_cast<std::size_t>(found) + 1;
+       at < track.by_id.size() && (track.by_id[at] >> kIdShift) == id; ++at) {
+    if (first_got < 0) {
+      const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
+      first_data_.resize(kMaxDataSize);
+      copy_data_.resize(kMaxDataSize);
+      file_.Seek(first.data_position);
+      first_got = file_.Read(first_data_.data(), first.data_size);
+    }
+    const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
+    file_.Seek(copy.data_position);
+    const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
+    if (got != first_got ||
+        std::memcmp(first_data_.data(), copy_data_.data(), static_cast<std::size_t>(got)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
+  IndexedRecord& record = track.records[track.by_id[found] & kIndexMask];
+  SectorHealth health;
+  health.status = record.status;
+  health.deleted_mark = record.deleted_mark;
+  if (record.copies == kCopiesUnknown) {
+    const bool differ = CopiesDiffer(track, found);
+    health.differing_copy = differ;
+    // A comparison that met a failed read proves nothing, and is made again next time.
+    if (!file_.ReadFailed()) {
+      record.copies = differ ? kCopiesDiffer : kCopiesSame;
+    }
+  } else {
+    health.differing_copy = record.copies == kCopiesDiffer;
+  }
+  return health;
+}
+
+int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination,
+                         int maximum, SectorHealth* health) {
+  if (health != nullptr) {
+    *health = SectorHealth{};
+  }
+  if (maximum <= 0) {
+    return 0;
+  }
+  TrackIndex* track = nullptr;
+  const std::int64_t found = Locate(slot, c, h, r, n, track);
+  int got = 0;
+  if (found >= 0) {
+    const IndexedRecord& record = track->records[track->by_id[found] & kIndexMask];
+    file_.Seek(record.data_position);
+    got = static_cast<int>(
+        file_.Read(destination, std::min(static_cast<int>(record.data_size), maximum)));
+    if (health != nullptr && got > 0) {
+      *health = Health(*track, found);
+    }
+  }
+  if (track != nullptr) {
+    Settle(*track);
+  }
+  return got;
+}
+
+bool D88Image::FindSector(int slot, int c, int h, int r, int n, int* data_size,
+                          SectorHealth* health) {
+  TrackIndex* track = nullptr;
+  const std::int64_t found = Locate(slot, c, h, r, n, track);
+  if (found >= 0) {
+    if (data_size != nullptr) {
+      *data_size = track->records[track->by_id[found] & kIndexMask].data_size;
+    }
+    if (health != nullptr) {
+      *health = Health(*track, found);
+    }
+  }
+  if (track != nullptr) {
+    Settle(*track);
+  }
+  return found >= 0;
+}
+
 int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination,
-                          int total) {
+                          int total, std::vector<SectorReport>* reports) {
+  if (reports != nullptr) {
+    reports->clear();
+  }
   if (n < 0 || n > kMaxSizeCode || total <= 0) {
     return 0;
   }
   const int sector_length = 128 << n;
   int done = 0;
+  SectorHealth health;
   while (done < total) {
     const int piece = std::min(sector_length, total - done);
-    if (ReadSector(slot, c, h, r, n, destination + done, piece) < piece) {
+    if (ReadSector(slot, c, h, r, n, destination + done, piece,
+                   reports != nullptr ? &health : nullptr) < piece) {
       return done;
+    }
+    if (reports != nullptr) {
+      reports->push_back({slot, c, h, r, health});
     }
     done += piece;
     if (r == last_sector_) {

@@ -14,16 +14,22 @@
 //   Sector record, 16-byte header then the data:
 //     0x00   4  sector ID: C, H, R, N
 //     0x04   2  number of sectors in this track (repeated in every record)
-//     0x06   8  (not interpreted)
+//     0x06   1  (not interpreted)
+//     0x07   1  deleted-data mark: not 0 when the sector was written with one
+//     0x08   1  status: what the disk controller said when it read the sector (kStatus...)
+//     0x09   5  (not interpreted)
 //     0x0E   2  data size; the next record starts 16 + data size bytes later
 //     0x10      data
 //
-// The reader prints nothing: every failure comes back as false or as a byte count of 0.
+// The reader prints nothing: every failure comes back as false or as a byte count of 0, and
+// what the dump says of a sector comes back as a SectorHealth for the caller to judge.
 #ifndef D88CUT_D88_D88_IMAGE_H_
 #define D88CUT_D88_D88_IMAGE_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "d88/file_reader.h"
 
@@ -46,7 +52,17 @@ inline constexpr int kRecordHOffset = 1;
 inline constexpr int kRecordROffset = 2;
 inline constexpr int kRecordNOffset = 3;
 inline constexpr int kRecordCountOffset = 4;
+inline constexpr int kRecordDeletedMarkOffset = 0x07;
+inline constexpr int kRecordStatusOffset = 0x08;
 inline constexpr int kRecordDataSizeOffset = 0x0E;
+
+// Values of the status byte, as dumping tools record the controller's answer.
+inline constexpr std::uint8_t kStatusNormal = 0x00;
+inline constexpr std::uint8_t kStatusDeletedData = 0x10;  // read well; a deleted-data mark
+inline constexpr std::uint8_t kStatusIdCrcError = 0xA0;
+inline constexpr std::uint8_t kStatusDataCrcError = 0xB0;
+inline constexpr std::uint8_t kStatusNoAddressMark = 0xE0;
+inline constexpr std::uint8_t kStatusNoDataMark = 0xF0;
 
 inline std::uint16_t Le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -56,6 +72,43 @@ inline std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+
+// What the dump says of one sector: its record's status byte and deleted-data mark, and whether
+// the track holds a second record with the same ID and other data. A sector that reads as found
+// has exactly the first record's bytes whatever its health says; the health only tells whether
+// those bytes are what the disk held.
+struct SectorHealth {
+  std::uint8_t status = kStatusNormal;  // record byte 0x08
+  std::uint8_t deleted_mark = 0;        // record byte 0x07
+  // A later record of the same track has the same ID and data that differ from this one's, in
+  // length or in any byte (as far as the file holds them). Identical copies do not count.
+  bool differing_copy = false;
+
+  // The controller could not read the sector as written: every status but normal and deleted
+  // data (an ID or data CRC error, a missing address or data mark, or a code of the tool's own).
+  bool ReadError() const { return status != kStatusNormal && status != kStatusDeletedData; }
+  // The sector carries a deleted-data mark, by its mark byte or by its status.
+  bool Deleted() const { return deleted_mark != 0 || status == kStatusDeletedData; }
+  // Nothing to say: a normal status, no mark, no differing copy.
+  bool Sound() const { return !ReadError() && !Deleted() && !differing_copy; }
+};
+
+// One sector that ReadSectors put into its destination: the slot it was found in, its ID (N is
+// the run's) and its health.
+struct SectorReport {
+  int slot = 0;
+  int c = 0;
+  int h = 0;
+  int r = 0;
+  SectorHealth health;
+};
+
+// What look-ups have cost since the file was opened, for tests and the benchmark.
+struct ReaderStats {
+  std::int64_t track_walks = 0;     // tracks walked to build an index
+  std::int64_t records_walked = 0;  // record headers read by those walks
+  std::size_t index_bytes = 0;      // memory the track indexes hold now
+};
 
 class D88Image {
  public:
@@ -79,22 +132,74 @@ class D88Image {
   const char* Name() const { return name_.data(); }
   int MediaType() const { return media_type_; }
 
+  // Disk-size field of the current image (0 when none is current), and how many of those bytes
+  // the file holds: fewer when the file ends inside the image. The header is always whole.
+  std::uint32_t DiskSize() const { return disk_size_; }
+  std::int64_t HeldSize();
+
   // Copies at most `maximum` bytes of the first record in `slot` whose ID is (c, h, r, n).
-  // Returns the bytes copied; 0 when the sector is not found.
-  int ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum);
+  // Returns the bytes copied; 0 when the sector is not found. With `health`, says what the dump
+  // says of the sector copied (a default SectorHealth when nothing was copied).
+  int ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
+                 SectorHealth* health = nullptr);
 
   // Reads `total` bytes from consecutive sectors of 128 << n bytes each, starting at (c, h, r, n)
   // in `slot` and moving to the next slot after the last sector number. Returns the bytes of the
-  // whole pieces read before the first sector that was missing or short.
-  int ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total);
+  // whole pieces read before the first sector that was missing or short. With `reports`, it is
+  // cleared and given one report per piece counted in the result, in run order.
+  int ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
+                  std::vector<SectorReport>* reports = nullptr);
+
+  // Whether ReadSector would find (c, h, r, n) in `slot`, without copying its data. When it
+  // would, `data_size` gets the record's data-size field and `health` what the dump says of it.
+  bool FindSector(int slot, int c, int h, int r, int n, int* data_size = nullptr,
+                  SectorHealth* health = nullptr);
 
   // Stores the C, H, R, N bytes of each record of `slot`, 4 bytes each, in file order.
   int ListSectorIds(int slot, std::uint8_t* destination, int capacity);
 
+  const ReaderStats& Stats() const { return stats_; }
+
+  // Tracks whose index is kept at once; each holds at most 65,535 records.
+  static constexpr int kIndexedTracks = 3;
+
  private:
+  // One record of a walked track.
+  struct IndexedRecord {
+    std::int64_t data_position;
+    std::uint16_t data_size;
+    std::uint8_t status;
+    std::uint8_t deleted_mark;
+    std::uint8_t copies;  // for the first record of an ID: whether its copies differ, if known
+  };
+  // Where every record of one track lies, found by one walk from the track's first position in
+  // the file: slots and images that name the same position share it.
+  struct TrackIndex {
+    std::int64_t start = -1;  // -1: holds nothing
+    std::uint64_t last_use = 0;
+    std::vector<IndexedRecord> records;  // in file order
+    // ID << 16 | index in `records`, in order of ID and, for one ID, in file order.
+    std::vector<std::uint64_t> by_id;
+  };
+
   // Absolute file position of the slot's first record, or -1 when the slot holds no track.
   std::int64_t TrackPosition(int slot) const;
   void ClearCurrentImage();
+  void ForgetTracks();
+  // The index of the track that starts at `start`, walking it when no index is kept for it.
+  TrackIndex& Index(std::int64_t start);
+  void Walk(TrackIndex& track);
+  void SortById(TrackIndex& track);
+  // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
+  std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n) const;
+  // The same for (c, h, r, n) in `slot`; `track` is the index it was looked up in, if any.
+  std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track);
+  SectorHealth Health(TrackIndex& track, std::int64_t found);
+  bool CopiesDiffer(const TrackIndex& track, std::int64_t found);
+  // After a look-up: an index walked while a read has failed may have ended early, and is kept
+  // for no later look-up.
+  void Settle(TrackIndex& track);
+  bool ByteAt(std::int64_t position);
 
   FileReader file_;
   int image_count_ = 0;
@@ -106,6 +211,14 @@ class D88Image {
   std::array<std::uint32_t, kTrackSlots> track_offsets_{};
   int media_type_ = -1;
   std::array<char, kNameLength + 1> name_{};
+  // Bytes that Open's walk saw the file hold from its start.
+  std::int64_t known_length_ = 0;
+  std::array<TrackIndex, kIndexedTracks> tracks_;
+  std::uint64_t uses_ = 0;
+  std::vector<std::uint64_t> sort_space_;
+  std::vector<std::uint8_t> first_data_;
+  std::vector<std::uint8_t> copy_data_;
+  ReaderStats stats_;
 };
 
 }  // namespace d88

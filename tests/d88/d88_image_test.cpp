@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "plain_walk.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -494,6 +497,407 @@ TEST_F(D88ImageTest, SecondOpenForgetsTheFirstFile) {
   EXPECT_EQ(image_.ImageCount(), 0);
   EXPECT_STREQ(image_.Name(), "");
   EXPECT_TRUE(Read(0, 0, 0, 1, 1, 256).empty());
+}
+
+// What the dump says of each sector: the status byte and the deleted-data mark as they stand in
+// its record, and whether a later record of the track has the same ID and other data.
+TEST_F(D88ImageTest, TellsWhatTheDumpSaysOfEachSector) {
+  struct Case {
+    const char* what;
+    std::uint8_t status;
+    std::uint8_t mark;
+    std::vector<Bytes> copies;  // data of later records with the same ID
+    bool read_error;
+    bool deleted;
+    bool differing_copy;
+  };
+  const Bytes data = SectorPattern(3, 5);
+  Bytes one_byte_off = data;
+  one_byte_off[255] ^= 1;
+  const Case cases[] = {
+      {"normal", 0x00, 0x00, {}, false, false, false},
+      {"deleted data by status", 0x10, 0x00, {}, false, true, false},
+      {"deleted data by mark", 0x00, 0x10, {}, false, true, false},
+      {"any mark but 0 is deleted", 0x00, 0x01, {}, false, true, false},
+      {"ID CRC error", 0xA0, 0x00, {}, true, false, false},
+      {"data CRC error", 0xB0, 0x00, {}, true, false, false},
+      {"data CRC error in deleted data", 0xB0, 0x10, {}, true, true, false},
+      {"no address mark", 0xE0, 0x00, {}, true, false, false},
+      {"no data mark", 0xF0, 0x00, {}, true, false, false},
+      {"a code of the dumping tool's own", 0x01, 0x00, {}, true, false, false},
+      {"another", 0xFF, 0x00, {}, true, false, false},
+      {"an identical copy", 0x00, 0x00, {data}, false, false, false},
+      {"two identical copies", 0x00, 0x00, {data, data}, false, false, false},
+      {"a copy that differs in its last byte", 0x00, 0x00, {one_byte_off}, false, false, true},
+      {"a shorter copy", 0x00, 0x00, {Bytes(data.begin(), data.end() - 1)}, false, false, true},
+      {"a longer copy",
+       0x00,
+       0x00,
+       {[&data] {
+         Bytes longer = data;
+         longer.push_back(0);
+         return longer;
+       }()},
+       false,
+       false,
+       true},
+      {"an identical copy, then one that differs",
+       0x00,
+       0x00,
+       {data, one_byte_off},
+       false,
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk;
+    Record other = Sector(3, 1, 6, 1, Filled(256, 0x66));
+    Record wanted = Sector(3, 1, 5, 1, data);
+    wanted.status = c.status;
+    wanted.deleted_mark = c.mark;
+    disk.tracks[7] = {other, wanted};
+    for (const Bytes& copy : c.copies) {
+      disk.tracks[7].push_back(other);
+      disk.tracks[7].push_back(Sector(3, 1, 5, 1, copy));
+    }
+    OpenImage(disk);
+    d88::SectorHealth health;
+    health.status = 0x77;  // overwritten
+    Bytes got(300, 0xEE);
+    ASSERT_EQ(image_.ReadSector(7, 3, 1, 5, 1, got.data(), 300, &health), 256);
+    EXPECT_TRUE(SameBytes(data, Bytes(got.begin(), got.begin() + 256)));
+    EXPECT_EQ(health.status, c.status);
+    EXPECT_EQ(health.deleted_mark, c.mark);
+    EXPECT_EQ(health.ReadError(), c.read_error);
+    EXPECT_EQ(health.Deleted(), c.deleted);
+    EXPECT_EQ(health.differing_copy, c.differing_copy);
+    EXPECT_EQ(health.Sound(), !c.read_error && !c.deleted && !c.differing_copy);
+    // The neighbour says nothing, and the answer is the same when asked again.
+    ASSERT_EQ(image_.ReadSector(7, 3, 1, 6, 1, got.data(), 300, &health), 256);
+    EXPECT_TRUE(health.Sound());
+    int size = 0;
+    ASSERT_TRUE(image_.FindSector(7, 3, 1, 5, 1, &size, &health));
+    EXPECT_EQ(size, 256);
+    EXPECT_EQ(health.status, c.status);
+    EXPECT_EQ(health.differing_copy, c.differing_copy);
+  }
+}
+
+// A copy counts only where a look-up's walk would have gone on to it: not past the record
+// whose count ends the track, nor past a record with a count of 0.
+TEST_F(D88ImageTest, OnlyCopiesInsideTheTrackCount) {
+  struct Case {
+    const char* what;
+    std::vector<int> counts;  // wanted, other, copy
+    bool differing_copy;
+  };
+  const Case cases[] = {
+      {"all in the track", {3, 3, 3}, true},
+      {"the count ends the track before the copy", {2, 2, 2}, false},
+      {"the wanted record's own count ends it", {1, 3, 3}, false},
+      {"a count of 0 before the copy", {3, 0, 3}, false},
+      {"a count of 0 on the copy", {3, 3, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk;
+    disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(16, 1)), Sector(0, 0, 2, 1, Filled(16, 2)),
+                      Sector(0, 0, 1, 1, Filled(16, 3))};
+    for (std::size_t i = 0; i < 3; ++i) {
+      disk.tracks[0][i].sector_count = static_cast<std::uint16_t>(c.counts[i]);
+    }
+    OpenImage(disk);
+    d88::SectorHealth health;
+    Bytes got(16);
+    ASSERT_EQ(image_.ReadSector(0, 0, 0, 1, 1, got.data(), 16, &health), 16);
+    EXPECT_EQ(health.differing_copy, c.differing_copy);
+  }
+}
+
+// A run reports each sector it counts, with where it was found; a sector that ends the run
+// short is not among them.
+TEST_F(D88ImageTest, RunsReportEachSectorTheyCount) {
+  Image disk = StandardDisk();
+  disk.tracks[12][15].status = 0xB0;  // slot 12 R16
+  disk.tracks[13][0].deleted_mark = 0x10;
+  disk.tracks[13][2].data.resize(100);  // slot 13 R3: short
+  OpenImage(disk);
+  image_.SetSectorRange(1, 16);
+  std::vector<d88::SectorReport> reports = {{}, {}, {}, {}, {}, {}, {}, {}};
+  Bytes out(4096);
+  ASSERT_EQ(image_.ReadSectors(12, 6, 0, 15, 1, out.data(), 1024, &reports), 4 * 256);
+  ASSERT_EQ(reports.size(), 4U);
+  const int expected[4][4] = {{12, 6, 0, 15}, {12, 6, 0, 16}, {13, 6, 1, 1}, {13, 6, 1, 2}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reports[i].slot, expected[i][0]);
+    EXPECT_EQ(reports[i].c, expected[i][1]);
+    EXPECT_EQ(reports[i].h, expected[i][2]);
+    EXPECT_EQ(reports[i].r, expected[i][3]);
+  }
+  EXPECT_TRUE(reports[0].health.Sound());
+  EXPECT_EQ(reports[1].health.status, 0xB0);
+  EXPECT_EQ(reports[2].health.deleted_mark, 0x10);
+  EXPECT_TRUE(reports[3].health.Sound());
+  // The short sector ends the run; a last piece it can fill is counted and reported.
+  EXPECT_EQ(image_.ReadSectors(12, 6, 0, 16, 1, out.data(), 1024, &reports), 3 * 256);
+  EXPECT_EQ(reports.size(), 3U);
+  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 100, &reports), 100);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_EQ(reports[0].r, 3);
+  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 0, &reports), 0);
+  EXPECT_TRUE(reports.empty());
+}
+
+// How many bytes of its disk size the file holds of each image.
+TEST_F(D88ImageTest, HeldSizeSaysWhereTheFileEnds) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(5000, 1))};
+  const Bytes image = disk.Build();
+  const std::uint32_t size = static_cast<std::uint32_t>(image.size());
+  struct Case {
+    const char* what;
+    Bytes file;
+    int index;
+    std::int64_t held;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"whole", image, 0, size});
+  Bytes two = Concat({disk, disk});
+  cases.push_back({"the first of two", two, 0, size});
+  cases.push_back({"the second of two", two, 1, size});
+  for (std::size_t cut :
+       {std::size_t{1}, std::size_t{2}, std::size_t{100}, std::size_t{4321}, std::size_t{5000}}) {
+    Bytes short_file(image.begin(), image.end() - static_cast<long>(cut));
+    const std::int64_t held = static_cast<std::int64_t>(size - cut);
+    cases.push_back({"cut short", short_file, 0, held});
+    Bytes second_short(two.begin(), two.end() - static_cast<long>(cut));
+    cases.push_back({"the second cut short", second_short, 1, held});
+  }
+  cases.push_back({"a bare header", Bytes(image.begin(), image.begin() + kHeaderBytes), 0,
+                   static_cast<std::int64_t>(kHeaderBytes)});
+  Image huge;
+  huge.disk_size = 0xFFFFFFFF;
+  cases.push_back(
+      {"a disk size of 4 GiB", huge.Build(), 0, static_cast<std::int64_t>(kHeaderBytes)});
+  Image small;
+  small.disk_size = 100;  // inside its own header
+  cases.push_back({"a disk size inside the header", small.Build(), 0, 100});
+  Image zero;
+  zero.disk_size = 0;
+  cases.push_back({"a disk size of 0", zero.Build(), 5, 0});
+  std::vector<Image> many(65, disk);
+  many.back().disk_size = 1;
+  Bytes sixty_five = Concat(many);
+  sixty_five.resize(sixty_five.size() - 3000);  // inside the 65th, which is not counted
+  cases.push_back({"the 64th", sixty_five, 63, size});
+  many.resize(64);
+  Bytes sixty_four = Concat(many);
+  sixty_four.resize(sixty_four.size() - 3000);
+  cases.push_back({"the 64th cut short", sixty_four, 63, size - 3000});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenBytes(c.file);
+    ASSERT_TRUE(image_.SelectImage(c.index));
+    EXPECT_EQ(image_.HeldSize(), c.held);
+    PlainWalk reference(c.file);
+    ASSERT_TRUE(reference.SelectImage(c.index));
+    EXPECT_EQ(reference.HeldSize(), c.held);
+    EXPECT_EQ(image_.DiskSize(), reference.DiskSize());
+  }
+  EXPECT_FALSE(image_.SelectImage(-1));
+  EXPECT_EQ(image_.DiskSize(), 0U);
+  EXPECT_EQ(image_.HeldSize(), 0);
+}
+
+// Random D88 files whose tracks are full of what makes walks differ: repeated IDs, identical
+// and differing copies, counts of 0 and counts that end a track early, data sizes other than
+// the data, tracks that start inside other tracks or are shared by slots and images, files cut
+// anywhere. Every look-up must answer exactly as the plain walk does, whatever came before it.
+class Differential : public D88ImageTest {
+ protected:
+  std::uint32_t Next() { return static_cast<std::uint32_t>(random_()); }
+  int Below(int bound) { return static_cast<int>(Next() % static_cast<std::uint32_t>(bound)); }
+
+  Record RandomRecord() {
+    Record record = Sector(Below(2), Below(2), 1 + Below(4), Below(2), {});
+    const int size = Below(8) == 0 ? 0 : Below(40);
+    for (int i = 0; i < size; ++i) {
+      record.data.push_back(static_cast<std::uint8_t>(Below(2)));
+    }
+    switch (Below(12)) {
+      case 0:
+        record.sector_count = 0;
+        break;
+      case 1:
+        record.sector_count = static_cast<std::uint16_t>(1 + Below(4));
+        break;
+      case 2:
+        record.data_size = static_cast<std::uint16_t>(Below(60));
+        break;
+      default:
+        break;
+    }
+    const std::uint8_t statuses[] = {0x00, 0x00, 0x00, 0x10, 0xA0, 0xB0, 0xE0, 0xF0, 0x42};
+    record.status = statuses[Below(9)];
+    record.deleted_mark = Below(4) == 0 ? 0x10 : 0;
+    return record;
+  }
+
+  Image RandomImage() {
+    Image image;
+    for (int slot = 0; slot < 6; ++slot) {
+      if (Below(5) == 0) {
+        continue;
+      }
+      std::vector<Record>& track = image.tracks[slot];
+      const int records = Below(12);
+      for (int i = 0; i < records; ++i) {
+        track.push_back(RandomRecord());
+      }
+    }
+    Bytes built = image.Build();
+    for (int slot = 0; slot < 8; ++slot) {
+      switch (Below(6)) {
+        case 0:  // the track of another slot
+          image.track_offsets[slot] = image.TrackOffset(Below(6));
+          break;
+        case 1:  // anywhere in the image, a record boundary or not
+          image.track_offsets[slot] =
+              static_cast<std::uint32_t>(Below(static_cast<int>(built.size()) + 40));
+          break;
+        default:
+          break;
+      }
+    }
+    if (Below(10) == 0) {
+      image.disk_size = static_cast<std::uint32_t>(Below(static_cast<int>(built.size()) + 100));
+    }
+    return image;
+  }
+
+  Bytes RandomFile() {
+    std::vector<Image> images;
+    const int count = 1 + Below(3);
+    for (int i = 0; i < count; ++i) {
+      images.push_back(RandomImage());
+    }
+    if (Below(8) == 0) {
+      images[0].disk_size = 0;  // every image is the first, at the same bytes
+    }
+    Bytes file = Concat(images);
+    if (Below(4) == 0) {
+      file.resize(static_cast<std::size_t>(Below(static_cast<int>(file.size()) + 1)));
+    }
+    return file;
+  }
+
+  // The same look-ups on the reader and on the plain walk, in a random order across images.
+  void Compare(const Bytes& file) {
+    OpenBytes(file);
+    PlainWalk reference(file);
+    ASSERT_EQ(image_.ImageCount(), reference.ImageCount());
+    const int first = Below(3);
+    const int last = first + Below(5);
+    image_.SetSectorRange(first, last);
+    reference.SetSectorRange(first, last);
+    for (int step = 0; step < 300; ++step) {
+      if (Below(20) == 0 || step == 0) {
+        const int index = Below(reference.ImageCount() + 1);
+        ASSERT_EQ(image_.SelectImage(index), reference.SelectImage(index));
+        if (index < reference.ImageCount()) {
+          ASSERT_EQ(image_.HeldSize(), reference.HeldSize());
+        }
+      }
+      const int slot = Below(9) - 1;
+      const int c = Below(3);
+      const int h = Below(2);
+      const int r = Below(6);
+      const int n = Below(3);
+      switch (Below(3)) {
+        case 0: {
+          const int maximum = Below(50);
+          Bytes got(static_cast<std::size_t>(maximum) + 1, 0xEE);
+          d88::SectorHealth health;
+          d88::SectorHealth expected_health;
+          const Bytes expected = reference.ReadSector(slot, c, h, r, n, maximum, &expected_health);
+          const int length = image_.ReadSector(slot, c, h, r, n, got.data(), maximum, &health);
+          got.resize(static_cast<std::size_t>(std::max(length, 0)));
+          ASSERT_TRUE(SameBytes(expected, got));
+          ASSERT_EQ(health.status, expected_health.status);
+          ASSERT_EQ(health.deleted_mark, expected_health.deleted_mark);
+          ASSERT_EQ(health.differing_copy, expected_health.differing_copy);
+          break;
+        }
+        case 1: {
+          const int total = Below(200);
+          Bytes got(static_cast<std::size_t>(total) + 1, 0xEE);
+          std::vector<d88::SectorReport> reports;
+          std::vector<d88::SectorReport> expected_reports;
+          const Bytes expected = reference.ReadSectors(slot, c, h, r, n, total, &expected_reports);
+          const int length = image_.ReadSectors(slot, c, h, r, n, got.data(), total, &reports);
+          got.resize(static_cast<std::size_t>(std::max(length, 0)));
+          ASSERT_TRUE(SameBytes(expected, got));
+          ASSERT_EQ(reports.size(), expected_reports.size());
+          for (std::size_t i = 0; i < reports.size(); ++i) {
+            ASSERT_EQ(reports[i].slot, expected_reports[i].slot);
+            ASSERT_EQ(reports[i].c, expected_reports[i].c);
+            ASSERT_EQ(reports[i].h, expected_reports[i].h);
+            ASSERT_EQ(reports[i].r, expected_reports[i].r);
+            ASSERT_EQ(reports[i].health.status, expected_reports[i].health.status);
+            ASSERT_EQ(reports[i].health.deleted_mark, expected_reports[i].health.deleted_mark);
+            ASSERT_EQ(reports[i].health.differing_copy, expected_reports[i].health.differing_copy);
+          }
+          break;
+        }
+        default: {
+          int size = -1;
+          int expected_size = -1;
+          d88::SectorHealth health;
+          d88::SectorHealth expected_health;
+          const bool found = image_.FindSector(slot, c, h, r, n, &size, &health);
+          ASSERT_EQ(found,
+                    reference.FindSector(slot, c, h, r, n, &expected_size, &expected_health));
+          if (found) {
+            ASSERT_EQ(size, expected_size);
+            ASSERT_EQ(health.status, expected_health.status);
+            ASSERT_EQ(health.deleted_mark, expected_health.deleted_mark);
+            ASSERT_EQ(health.differing_copy, expected_health.differing_copy);
+          }
+          break;
+        }
+      }
+    }
+  }
+
+  std::mt19937 random_{20241225};
+};
+
+TEST_F(Differential, EveryLookUpAnswersAsThePlainWalk) {
+  for (int file = 0; file < 400; ++file) {
+    SCOPED_TRACE(file);
+    Compare(RandomFile());
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// A track longer than the counting sort's threshold, with IDs repeated in every byte position.
+TEST_F(Differential, LongTracksAnswerAsThePlainWalk) {
+  Image disk;
+  for (int slot = 0; slot < 2; ++slot) {
+    for (int i = 0; i < 3000; ++i) {
+      Record record =
+          Sector(Below(3), Below(2), Below(6), Below(3),
+                 Bytes(static_cast<std::size_t>(Below(3)), static_cast<std::uint8_t>(Below(2))));
+      record.status = static_cast<std::uint8_t>(Below(3) == 0 ? 0xB0 : 0);
+      disk.tracks[slot].push_back(record);
+    }
+  }
+  Compare(disk.Build());
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ Bytes Image::Build() const {
       header[1] = record.h;
       header[2] = record.r;
       header[3] = record.n;
+      header[7] = record.deleted_mark;
+      header[8] = record.status;
       PutLe16(header, 4, record.sector_count.value_or(static_cast<std::uint16_t>(records.size())));
       PutLe16(header, 0x0E,
               record.data_size.value_or(static_cast<std::uint16_t>(record.data.size())));

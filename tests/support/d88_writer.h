@@ -26,6 +26,8 @@ struct Record {
   Bytes data;
   std::optional<std::uint16_t> sector_count;  // unset: the number of records in the track
   std::optional<std::uint16_t> data_size;     // unset: data.size()
+  std::uint8_t deleted_mark = 0;              // header byte 0x07
+  std::uint8_t status = 0;                    // header byte 0x08: 0x00 normal, 0xB0 data CRC...
 };
 
 struct Image {
