@@ -17,6 +17,17 @@
 
 namespace d88 {
 
+// What the operating system says of a file it has opened for reading.
+struct OpenedFile {
+  std::intptr_t handle = -1;  // a file descriptor, or a Windows HANDLE
+  bool can_seek = false;
+  // What tells this file from every other, when `identified`: device and inode, or volume serial
+  // and file index.
+  bool identified = false;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+};
+
 class FileReader {
  public:
   // 64 KiB holds about fifteen tracks of a two-sided 16-sector disk (4,352 bytes a track), so a
@@ -34,18 +45,18 @@ class FileReader {
   // a file of bytes: missing, a directory, unreadable, or a stream longer than kMaxStreamSize.
   bool Open(const char* path);
   void Close();
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return state_.open; }
 
   // Moves to an absolute position. A position past the end is allowed: reads there come back
   // short.
-  void Seek(std::int64_t position) { position_ = position; }
+  void Seek(std::int64_t position) { state_.position = position; }
   // Moves forward from the current position.
-  void Skip(std::int64_t count) { position_ += count; }
+  void Skip(std::int64_t count) { state_.position += count; }
   // Reads up to `count` bytes; returns how many were read, fewer at the end of the file or when
   // the read failed.
   std::int64_t Read(std::uint8_t* destination, std::int64_t count);
   // Whether a read has failed since the file was opened: a short read that was not the end.
-  bool ReadFailed() const { return read_failed_; }
+  bool ReadFailed() const { return state_.read_failed; }
 
   // Whether `path` leads to the open file, by the file's identity rather than its name, so that
   // a hard link, a symbolic link or another spelling of the name counts too.
@@ -57,18 +68,18 @@ class FileReader {
   // Reads a stream that cannot seek whole into the buffer; false when it is too long.
   bool ReadWhole();
 
-  bool open_ = false;
-  bool whole_ = false;  // the buffer holds the whole file from position 0
-  bool read_failed_ = false;
-  bool identified_ = false;    // whether device_ and index_ are known
-  std::intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
-  // What tells this file from every other: device and inode, or volume serial and file index.
-  std::uint64_t device_ = 0;
-  std::uint64_t index_ = 0;
-  std::vector<std::uint8_t> buffer_;
-  std::int64_t buffer_start_ = 0;  // file position of buffer_[0]
-  std::int64_t buffer_length_ = 0;
-  std::int64_t position_ = 0;
+  // Everything that belongs to one open file; a closed reader holds the defaults.
+  struct State {
+    bool open = false;
+    OpenedFile file;
+    bool whole = false;  // the buffer holds the whole file from position 0
+    bool read_failed = false;
+    std::vector<std::uint8_t> buffer;
+    std::int64_t buffer_start = 0;  // file position of buffer[0]
+    std::int64_t buffer_length = 0;
+    std::int64_t position = 0;
+  };
+  State state_;
 };
 
 }  // namespace d88

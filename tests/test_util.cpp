@@ -11,6 +11,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "d88/wide_text.h"
 #else
 #include <fcntl.h>
 #include <pty.h>
@@ -121,20 +123,6 @@ int AnsiCodePage() {
 
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  for (const UINT code_page : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
-    const DWORD flags = code_page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
-    if (length > 0 || text.empty()) {
-      std::wstring wide(static_cast<std::size_t>(length), L'\0');
-      MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length);
-      return wide;
-    }
-  }
-  return std::wstring();
-}
-
 // Writes `bytes` into the server end of a named pipe once the tool has opened it, then closes
 // it, which the tool reads as the end; gives up when the tool ends without opening it.
 void FeedPipe(HANDLE pipe, const Bytes& bytes, HANDLE tool) {
@@ -201,7 +189,7 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   // No word here holds a double quote.
   std::wstring command = L"\"" + tool + L"\"";
   for (const std::string& arg : args) {
-    command += L" \"" + Wide(arg) + L"\"";
+    command += L" \"" + d88::WideName(arg) + L"\"";
   }
   const HANDLE in = OpenForChild("NUL", false);
   const HANDLE out = OpenForChild(capture / "out", true);

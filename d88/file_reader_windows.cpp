@@ -1,0 +1,93 @@
+// The reader's system side on Windows: CreateFileW and ReadFile on handles, paths in UTF-16.
+#include <windows.h>
+
+#include <string>
+
+#include "d88/file_reader_system.h"
+#include "d88/wide_text.h"
+
+namespace d88::system {
+
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+// MinGW's stat leaves st_ino at 0, which would make every two files of a drive the same file:
+// the volume serial number and the file index are what tell files apart.
+bool Identify(HANDLE handle, std::uint64_t& device, std::uint64_t& index) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(handle, &info) == 0) {
+    return false;
+  }
+  device = info.dwVolumeSerialNumber;
+  index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
+// Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can hold
+// opens, whatever the system's code page.
+bool OpenFile(const char* path, OpenedFile& file) {
+  std::wstring wide;
+  if (!Widen(path, wide)) {
+    return false;
+  }
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  file.can_seek = GetFileType(handle) == FILE_TYPE_DISK;
+  file.identified = Identify(handle, file.device, file.index);
+  return true;
+}
+
+void CloseFile(std::intptr_t handle) {
+  CloseHandle(AsHandle(handle));
+}
+
+std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* destination,
+                    std::int64_t count) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
+  DWORD got = 0;
+  if (ReadFile(AsHandle(handle), destination, static_cast<DWORD>(count), &got, &at) == 0) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+std::int64_t ReadNext(std::intptr_t handle, std::uint8_t* destination, std::int64_t count) {
+  DWORD got = 0;
+  if (ReadFile(AsHandle(handle), destination, static_cast<DWORD>(count), &got, nullptr) == 0) {
+    // A pipe ends when its writer closes it.
+    const DWORD error = GetLastError();
+    return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return got;
+}
+
+bool IdentifyPath(const char* path, std::uint64_t& device, std::uint64_t& index) {
+  std::wstring wide;
+  if (!Widen(path, wide)) {
+    return false;
+  }
+  const HANDLE handle =
+      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool identified = Identify(handle, device, index);
+  CloseHandle(handle);
+  return identified;
+}
+
+}  // namespace d88::system

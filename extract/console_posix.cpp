@@ -1,0 +1,91 @@
+// The console's system side on POSIX systems: a terminal gets the messages in its locale's
+// character set through iconv; names stay the bytes they are.
+#include <iconv.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+
+#include "extract/console_system.h"
+
+namespace extract::system {
+
+namespace {
+
+// iconv_open's failure value, which iconv defines as a pointer made from -1.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+
+// The converter from Shift_JIS to the terminal's character set, opened on first use, since only
+// a terminal needs the locale. The locale is set just long enough to read its character set.
+class TerminalText {
+ public:
+  TerminalText() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+      return;
+    }
+    const std::string codeset = nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    // CP932 rather than SHIFT_JIS: its 5C is the backslash, as the tool's own messages mean it.
+    converter_ = iconv_open(codeset.c_str(), "CP932");
+  }
+  ~TerminalText() {
+    if (Usable()) {
+      iconv_close(converter_);
+    }
+  }
+  TerminalText(const TerminalText&) = delete;
+  TerminalText& operator=(const TerminalText&) = delete;
+
+  // False where the terminal's set cannot hold the text (ASCII, say) or no conversion exists.
+  bool Convert(const std::string& text, std::string& out) {
+    out.clear();
+    if (!Usable()) {
+      return false;
+    }
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    std::string input = text;
+    char* in = input.data();
+    std::size_t in_left = input.size();
+    std::string buffer(input.size() * 4 + 16, '\0');
+    char* to = buffer.data();
+    std::size_t to_left = buffer.size();
+    if (iconv(converter_, &in, &in_left, &to, &to_left) == static_cast<std::size_t>(-1) ||
+        iconv(converter_, nullptr, nullptr, &to, &to_left) == static_cast<std::size_t>(-1)) {
+      return false;
+    }
+    out.assign(buffer.data(), buffer.size() - to_left);
+    return true;
+  }
+
+ private:
+  bool Usable() const { return converter_ != kNoConverter; }
+
+  iconv_t converter_ = kNoConverter;
+};
+
+}  // namespace
+
+bool WriteToConsole(std::FILE* stream, const Message& message) {
+  if (isatty(fileno(stream)) == 0) {
+    return false;
+  }
+  static TerminalText terminal;
+  std::string before;
+  std::string after;
+  if (!terminal.Convert(message.before, before) || !terminal.Convert(message.after, after)) {
+    return false;
+  }
+  // The name is the user's own, already in the terminal's set.
+  const std::string text = before + message.name + after;
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return true;
+}
+
+std::string NativeName(const std::string& name) {
+  return name;
+}
+
+}  // namespace extract::system

@@ -1,0 +1,27 @@
+// The system side of Print: what each platform provides, in console_posix.cpp and
+// console_windows.cpp, one of which the build picks. Private to the console.
+#ifndef D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
+#define D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
+
+#include <cstdio>
+#include <string>
+
+namespace extract::system {
+
+// A message cut where its name goes: the Shift_JIS text around it, and the name itself.
+struct Message {
+  std::string before;
+  std::string name;
+  std::string after;
+};
+
+// Writes `message` as text for a person when `stream` is an interactive console; false, having
+// written nothing, when it is not one or the text cannot be shown there.
+bool WriteToConsole(std::FILE* stream, const Message& message);
+
+// The name as bytes for a pipe or a file, in the encoding narrow programs of the system write.
+std::string NativeName(const std::string& name);
+
+}  // namespace extract::system
+
+#endif  // D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
