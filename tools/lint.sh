@@ -32,15 +32,25 @@ if [ "$what" != tidy ]; then
   fi
 fi
 
+# Of the files given NUL-separated, those build/dev compiles: another platform's system side
+# (d88/file_reader_windows.cpp, say) needs that platform's headers.
+compiled() {
+  while IFS= read -r -d '' file; do
+    if grep -qF "\"file\": \"$PWD/$file\"" build/dev/compile_commands.json; then
+      printf '%s\0' "$file"
+    fi
+  done
+}
+
 if [ "$what" != format ]; then
   cmake --preset dev >/dev/null
   # clang-tidy counts on stderr what it found and what it left out; only findings matter.
   set +e
-  sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp |
+  sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp | compiled |
     xargs -0 -r -n 1 -P "$jobs" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
       --header-filter="^$PWD/(d88|extract|tests)/" 2>&1 |
     grep -v -E '^[0-9]+ warnings? (generated|treated as errors)\.$'
-  tidy_status=${PIPESTATUS[1]}
+  tidy_status=${PIPESTATUS[2]}
   set -e
   if [ "$tidy_status" -ne 0 ]; then
     echo "lint: clang-tidy found the problems above" >&2
