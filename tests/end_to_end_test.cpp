@@ -346,7 +346,7 @@ TEST_F(EndToEnd, BothStreamsTogetherKeepTheirOrder) {
   Image disk = LabelledDisk(kDiskALabel);
   disk.tracks[69].erase(disk.tracks[69].begin());  // MA004 reads nothing
   RunOptions options;
-  options.merge_streams = true;
+  options.err = Output::kMerged;
   const RunResult run = RunOn(disk.Build(), options);
   EXPECT_EQ(run.status, 2);
   std::string expected = kDiskA;
@@ -484,7 +484,8 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
     SCOPED_TRACE("a named pipe");
     TempDir dir;
     RunOptions options;
-    options.input = d88;
+    options.input = Input::kFifo;
+    options.input_bytes = d88;
     options.input_fifo = "\\\\.\\pipe\\d88cut-test-" + dir.path().filename().string();
     const RunResult run = RunTool({options.input_fifo.string()}, dir.path(), options);
     expect_same(dir.path(), run);
@@ -495,7 +496,8 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
     SCOPED_TRACE("/dev/stdin from a pipe");
     TempDir dir;
     RunOptions options;
-    options.input = d88;
+    options.input = Input::kPipe;
+    options.input_bytes = d88;
     const RunResult run = RunTool({"/dev/stdin"}, dir.path(), options);
     expect_same(dir.path(), run);
     EXPECT_EQ(ListDir(dir.path()), files);
@@ -505,7 +507,8 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
     RunOptions options;
-    options.input = d88;
+    options.input = Input::kFifo;
+    options.input_bytes = d88;
     options.input_fifo = dir / "disk.fifo";
     const RunResult run = RunTool({"disk.fifo"}, dir.path(), options);
     expect_same(dir.path(), run);
@@ -520,8 +523,8 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
 // after it, and ends with status 2.
 TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
   RunOptions options;
-  options.input = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskBLabel)});
-  options.input_terminal = true;
+  options.input = Input::kTerminal;
+  options.input_bytes = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskBLabel)});
   const RunResult run = RunTool({"/dev/stdin"}, dir_.path(), options);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kUserDisk + kDiskB + Cutting(kDiskBFiles));
@@ -536,7 +539,7 @@ TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
 // which is a file like any other.
 TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
   RunOptions options;
-  options.input_closed = true;
+  options.input = Input::kClosed;
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
@@ -547,15 +550,16 @@ TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
 TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
   constexpr std::size_t kBound = std::size_t{256} * 1024 * 1024;
   RunOptions options;
-  options.input = LabelledDisk(kDiskALabel).Build();
-  options.input->resize(kBound);  // zeros after the image: no further image
+  options.input = Input::kPipe;
+  options.input_bytes = LabelledDisk(kDiskALabel).Build();
+  options.input_bytes.resize(kBound);  // zeros after the image: no further image
   const RunResult at_bound = RunTool({"/dev/stdin"}, dir_.path(), options);
   EXPECT_EQ(at_bound.status, 0);
   EXPECT_EQ(at_bound.out, kDiskA + Cutting(kDiskAFiles));
   EXPECT_EQ(ListDir(dir_.path()).size(), kDiskAFiles.size());
 
   TempDir beyond_dir;
-  options.input->push_back(0);
+  options.input_bytes.push_back(0);
   const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
   EXPECT_EQ(beyond.status, 1);
   EXPECT_EQ(beyond.out, "");
@@ -615,8 +619,8 @@ class OnATerminal : public EndToEnd {
   }
   static RunOptions Terminal(bool stdout_terminal, const char* locale) {
     RunOptions options;
-    options.stdout_terminal = stdout_terminal;
-    options.stderr_terminal = !stdout_terminal;
+    options.out = stdout_terminal ? Output::kTerminal : Output::kFile;
+    options.err = stdout_terminal ? Output::kFile : Output::kTerminal;
     options.environment = {std::string("LC_ALL=") + locale};
     return options;
   }
@@ -651,6 +655,18 @@ TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
   const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
+}
+
+// Pipes get the Shift_JIS bytes in a UTF-8 locale too: only a terminal is written as text.
+TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
+  RunOptions options;
+  options.out = Output::kPipe;
+  options.err = Output::kPipe;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  const RunResult run = RunOn(ShortDiskB(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kDiskB + CuttingB());
+  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
 }
 
 // A character set that cannot hold Japanese gets the bytes, as a pipe does; so does a locale

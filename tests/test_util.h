@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,26 +37,43 @@ struct RunResult {
   std::string err;
 };
 
-// How the tool is started. Terminals, standard input and limits are POSIX-only; Windows takes
-// `input` only through a named pipe.
+// Where the tool's standard input comes from.
+enum class Input {
+  kNull,    // the null device: no bytes at all
+  kClosed,  // no standard input at all (<&-)
+  kPipe,    // a pipe fed `RunOptions::input_bytes`
+  // `input_bytes` fed through the FIFO `RunOptions::input_fifo`, which the tool opens by name (on
+  // Windows, a named pipe made here); standard input itself is the null device
+  kFifo,
+  // a pseudo-terminal that holds `input_bytes` (at most 4 KiB) and hangs up once the tool has
+  // read them, so that its next read fails with EIO
+  kTerminal,
+};
+
+// Where one of the tool's output streams goes.
+enum class Output {
+  kFile,      // a file of its own
+  kPipe,      // a pipe the test reads while the tool runs
+  kTerminal,  // a pseudo-terminal, one for both streams where both go to one
+  kMerged,    // standard error only: where standard output goes (2>&1)
+};
+
+// How the tool is started: one choice per stream. Windows takes the null device or a named pipe
+// as input and files as outputs, merged or not, and nothing else.
 struct RunOptions {
-  std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own
-  std::optional<Bytes> input;            // standard input from a pipe that is fed these bytes
-  // With `input`: feed them through this FIFO instead (on Windows, a named pipe made here)
+  std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own (POSIX)
+  Input input = Input::kNull;
+  Bytes input_bytes;
   std::filesystem::path input_fifo;
-  bool input_closed = false;  // no standard input at all (<&-)
-  // With `input` (at most 4 KiB): standard input is a pseudo-terminal that holds these bytes and
-  // hangs up once the tool has read them, so that its next read fails with EIO.
-  bool input_terminal = false;
-  bool stdout_terminal = false;  // standard output on a pseudo-terminal
-  bool stderr_terminal = false;  // standard error on the same pseudo-terminal
-  bool merge_streams = false;    // standard error into standard output's file (2>&1)
-  long file_size_limit = -1;     // bytes any file may grow to, with SIGXFSZ ignored
+  Output out = Output::kFile;
+  Output err = Output::kFile;
+  long file_size_limit = -1;  // bytes any file may grow to, with SIGXFSZ ignored (POSIX)
 };
 
 // Runs the built d88cut (through the cross-compiling emulator, where there is one) with `args` in
-// the folder `cwd`, capturing what it writes: `out` holds the terminal's bytes where a stream is
-// on the terminal. Arguments are UTF-8 on Windows; one that is not UTF-8 is in the code page.
+// the folder `cwd`, capturing what it writes: with both streams on the terminal, `out` holds what
+// the terminal shows and `err` is empty; merged, `err` is empty. Arguments are UTF-8 on Windows;
+// one that is not UTF-8 is in the code page.
 RunResult RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const RunOptions& options = {});
 std::string ToolPath();
@@ -78,6 +94,9 @@ int AnsiCodePage();
 int StartShell(const std::string& script);
 int WaitFor(int child);
 #endif
+
+// The bytes of a file, as a string.
+std::string ReadText(const std::filesystem::path& path);
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);

@@ -1,0 +1,178 @@
+// Running the built tool on Windows (CreateProcessW, a named pipe for input), and the system's
+// line ends and code page.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "d88/wide_text.h"
+#include "test_util.h"
+
+namespace d88test {
+
+namespace fs = std::filesystem;
+
+std::string Lines(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  }
+  return out;
+}
+
+bool AnsiCodePageIsJapanese() {
+  return GetACP() == 932;
+}
+
+int AnsiCodePage() {
+  return static_cast<int>(GetACP());
+}
+
+namespace {
+
+// The handles the tool is started with, and the server end of the named pipe it reads.
+struct Handles {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE in = INVALID_HANDLE_VALUE;
+  HANDLE out = INVALID_HANDLE_VALUE;
+  HANDLE err = INVALID_HANDLE_VALUE;  // the same as `out` when merged
+};
+
+bool Supported(const RunOptions& options) {
+  const bool input = options.input == Input::kNull || options.input == Input::kFifo;
+  const bool err = options.err == Output::kFile || options.err == Output::kMerged;
+  return options.environment.empty() && input && options.out == Output::kFile && err &&
+         options.file_size_limit < 0;
+}
+
+// Writes `bytes` into the server end of a named pipe once the tool has opened it, then closes
+// it, which the tool reads as the end; gives up when the tool ends without opening it.
+void FeedPipe(HANDLE pipe, const Bytes& bytes, HANDLE tool) {
+  OVERLAPPED at{};
+  at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool connected = ConnectNamedPipe(pipe, &at) != 0 || GetLastError() == ERROR_PIPE_CONNECTED;
+  if (!connected && GetLastError() == ERROR_IO_PENDING) {
+    const HANDLE either[] = {at.hEvent, tool};
+    DWORD unused = 0;
+    connected = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0 &&
+                GetOverlappedResult(pipe, &at, &unused, FALSE) != 0;
+    if (!connected) {
+      CancelIo(pipe);
+    }
+  }
+  std::size_t done = 0;
+  while (connected && done < bytes.size()) {
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD wrote = 0;
+    ResetEvent(at.hEvent);
+    if ((WriteFile(pipe, bytes.data() + done, chunk, nullptr, &at) == 0 &&
+         GetLastError() != ERROR_IO_PENDING) ||
+        GetOverlappedResult(pipe, &at, &wrote, TRUE) == 0) {
+      break;
+    }
+    done += wrote;
+  }
+  if (connected) {
+    FlushFileBuffers(pipe);  // until the tool has read everything
+  }
+  CloseHandle(at.hEvent);
+  CloseHandle(pipe);
+}
+
+HANDLE OpenForChild(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The tool opens the pipe by its name; the server end is fed once it has.
+bool PrepareInput(const RunOptions& options, Handles& handles) {
+  if (options.input == Input::kFifo) {
+    handles.pipe = CreateNamedPipeW(options.input_fifo.wstring().c_str(),
+                                    PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                                    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    if (handles.pipe == INVALID_HANDLE_VALUE) {
+      ADD_FAILURE() << "CreateNamedPipeW: " << GetLastError();
+      return false;
+    }
+  }
+  handles.in = OpenForChild("NUL", false);
+  return true;
+}
+
+void PrepareOutputs(const RunOptions& options, const TempDir& capture, Handles& handles) {
+  handles.out = OpenForChild(capture / "out", true);
+  handles.err = options.err == Output::kMerged ? handles.out : OpenForChild(capture / "err", true);
+}
+
+// Starts the tool; false when it does not start.
+bool Start(const std::vector<std::string>& args, const fs::path& cwd, const Handles& handles,
+           PROCESS_INFORMATION& process) {
+  const std::wstring tool = fs::path(ToolPath()).wstring();
+  // No word here holds a double quote.
+  std::wstring command = L"\"" + tool + L"\"";
+  for (const std::string& arg : args) {
+    command += L" \"" + d88::WideName(arg) + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles.in;
+  startup.hStdOutput = handles.out;
+  startup.hStdError = handles.err;
+  return CreateProcessW(tool.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        cwd.wstring().c_str(), &startup, &process) != 0;
+}
+
+// Feeds the pipe, waits for the tool and closes every handle; the exit status, -1 when the tool
+// did not start.
+int Collect(const RunOptions& options, bool started, const PROCESS_INFORMATION& process,
+            Handles& handles) {
+  int status = -1;
+  if (started) {
+    if (handles.pipe != INVALID_HANDLE_VALUE) {
+      FeedPipe(handles.pipe, options.input_bytes, process.hProcess);  // closes the pipe
+      handles.pipe = INVALID_HANDLE_VALUE;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  if (handles.err == handles.out) {
+    handles.err = INVALID_HANDLE_VALUE;
+  }
+  for (const HANDLE handle : {handles.pipe, handles.in, handles.out, handles.err}) {
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
+                  const RunOptions& options) {
+  EXPECT_TRUE(Supported(options)) << "not on Windows";
+  Handles handles;
+  if (!PrepareInput(options, handles)) {
+    return {};
+  }
+  TempDir capture;
+  PrepareOutputs(options, capture, handles);
+  PROCESS_INFORMATION process{};
+  const bool started = Start(args, cwd, handles, process);
+  RunResult result;
+  result.status = Collect(options, started, process, handles);
+  result.out = ReadText(capture / "out");
+  if (options.err != Output::kMerged) {
+    result.err = ReadText(capture / "err");
+  }
+  return result;
+}
+
+}  // namespace d88test
