@@ -1,0 +1,378 @@
+// Drives the built page in a headless Chromium, opened from disk as a user opens it, and holds
+// it to the command-line tool built from the same sources: for each D88 file the page is given,
+// the same exit status, the same console text and the same files, byte for byte; besides, what
+// only the page shows (the zip, the SHA-1 of each file, the map of each image, the two
+// languages), and that the page asks for nothing beyond itself and raises no error.
+//
+//   node page_test.mjs CASE --page=d88cut.html --tool=d88cut --sample-maker=d88cut_sample
+//                           --chromium=chromium --work=FOLDER
+// CASE: sample, damaged or inputs. Every wait has a time limit, so that nothing hangs.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import crypto from "node:crypto";
+import fs from "node:fs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { chromium } from "playwright-core";
+
+const [caseName, ...words] = process.argv.slice(2);
+const options = Object.fromEntries(words.map((word) => {
+  const [key, ...value] = word.replace(/^--/, "").split("=");
+  return [key, value.join("=")];
+}));
+for (const key of ["page", "tool", "sample-maker", "chromium", "work"]) {
+  assert.ok(options[key], `--${key}= is missing`);
+}
+const work = path.resolve(options.work);
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+const pageUrl = pathToFileURL(path.resolve(options.page)).href;
+const shiftJis = new TextDecoder("shift_jis");
+const kWait = 20000;
+
+// ---- D88 files, made from the sample by changing the bytes that matter -------------------
+
+function le16(bytes, at) { return bytes[at] | (bytes[at + 1] << 8); }
+function le32(bytes, at) { return (le16(bytes, at) | (le16(bytes, at + 2) << 16)) >>> 0; }
+
+// Where each image starts, as the tool walks the chain (at most 64).
+function imageStarts(d88) {
+  const starts = [];
+  for (let at = 0; starts.length < 64 && at + 0x2b0 <= d88.length; at += le32(d88, at + 0x1c)) {
+    starts.push(at);
+    if (le32(d88, at + 0x1c) === 0) break;
+  }
+  return starts;
+}
+
+// The record headers of one track: [{at, r}] in file order.
+function records(d88, start, slot) {
+  const offset = le32(d88, start + 0x20 + 4 * slot);
+  const found = [];
+  if (offset === 0 || offset > le32(d88, start + 0x1c)) return found;
+  for (let at = start + offset, i = 0; at + 16 <= d88.length; i++) {
+    found.push({ at, r: d88[at + 2] });
+    if (i + 1 >= le16(d88, at + 4)) break;
+    at += 16 + le16(d88, at + 14);
+  }
+  return found;
+}
+
+function recordCount(d88, start) {
+  let count = 0;
+  for (let slot = 0; slot < 164; slot++) count += records(d88, start, slot).length;
+  return count;
+}
+
+// A copy of `d88` in which sector R of `slot` in the image at `start` has its R byte changed,
+// so that the tool no longer finds it.
+function withoutSector(d88, start, slot, r) {
+  const copy = Uint8Array.from(d88);
+  const record = records(copy, start, slot).find((entry) => entry.r === r);
+  assert.ok(record, `no sector R${r} in slot ${slot}`);
+  copy[record.at + 2] = 0xee;
+  return copy;
+}
+
+function concat(...parts) {
+  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+function makeSample() {
+  const file = path.join(work, "sample.d88");
+  const made = spawnSync(options["sample-maker"], [file], { encoding: "utf8" });
+  assert.equal(made.status, 0, made.stderr);
+  return new Uint8Array(fs.readFileSync(file));
+}
+
+// ---- The command-line tool -----------------------------------------------------------------
+
+let nativeRuns = 0;
+// Runs the tool on `bytes` in an empty folder, both streams into one file as a console shows
+// them, and returns its status, what it said, and its files in the order it wrote them.
+function runTool(bytes) {
+  const folder = path.join(work, `native-${++nativeRuns}`);
+  const cwd = path.join(folder, "out");
+  fs.mkdirSync(cwd, { recursive: true });
+  const input = path.join(folder, "input.d88");
+  fs.writeFileSync(input, bytes);
+  const said = path.join(folder, "console");
+  const fd = fs.openSync(said, "w");
+  const run = spawnSync(options.tool, [input], { cwd, stdio: ["ignore", fd, fd] });
+  fs.closeSync(fd);
+  const files = new Map();
+  for (const name of fs.readdirSync(cwd).sort()) {
+    files.set(name, new Uint8Array(fs.readFileSync(path.join(cwd, name))));
+  }
+  return { status: run.status, text: shiftJis.decode(fs.readFileSync(said)), files };
+}
+
+// ---- The page ------------------------------------------------------------------------------
+
+function sha1(bytes) {
+  return crypto.createHash("sha1").update(bytes).digest("hex");
+}
+
+// The files of a zip, read by Python's zipfile, which checks each one's CRC: [[name, bytes]].
+function unzip(file) {
+  const folder = `${file}.d`;
+  const script = "import sys, zipfile\n" +
+    "z = zipfile.ZipFile(sys.argv[1])\n" +
+    "bad = z.testzip()\n" +
+    "assert bad is None, bad\n" +
+    "z.extractall(sys.argv[2])\n" +
+    "print('\\n'.join(z.namelist()))\n";
+  const run = spawnSync("python3", ["-c", script, file, folder], { encoding: "utf8" });
+  assert.equal(run.status, 0, `the zip does not read back: ${run.stderr}`);
+  return run.stdout.split("\n").filter(Boolean).map((name) =>
+    [name, new Uint8Array(fs.readFileSync(path.join(folder, name)))]);
+}
+
+// Opens the page in a fresh browser, runs `body(page)`, and then checks that the page asked
+// for nothing but itself (and the WebAssembly inside it, as a data: URL) and raised no error.
+async function withPage(locale, body) {
+  const browser = await chromium.launch({
+    executablePath: options.chromium,
+    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
+    timeout: kWait,
+  });
+  const problems = [];
+  try {
+    const context = await browser.newContext({ locale, acceptDownloads: true });
+    context.setDefaultTimeout(kWait);
+    const page = await context.newPage();
+    page.on("request", (request) => {
+      const url = request.url();
+      if (url !== pageUrl && !url.startsWith("data:") && !url.startsWith("blob:")) {
+        problems.push(`asked for ${url}`);
+      }
+    });
+    page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+    page.on("console", (message) => {
+      if (message.type() === "error" || message.type() === "warning") {
+        problems.push(`console ${message.type()}: ${message.text()}`);
+      }
+    });
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => typeof window.createD88cut === "function" &&
+      document.querySelector("#status").dataset.i18n === "ready");
+    await body(page);
+  } finally {
+    await browser.close();
+  }
+  assert.deepEqual(problems, []);
+}
+
+let pageRuns = 0;
+// Gives the page one file through its <input type="file"> and waits for the run's article.
+async function cutInPage(page, name, bytes) {
+  const before = await page.locator("article.run").count();
+  await page.setInputFiles("#files", { name, mimeType: "application/octet-stream",
+                                      buffer: Buffer.from(bytes) });
+  await page.waitForFunction((count) => document.querySelectorAll("article.run").length > count,
+                             before);
+  const article = page.locator("article.run").first();
+  const shown = await article.evaluate((element) => ({
+    name: element.querySelector("h2").textContent,
+    status: Number(element.dataset.status),
+    statusText: element.querySelector("p[class^=status]").textContent,
+    text: element.querySelector("pre.console").textContent,
+    ms: Number(element.dataset.ms),
+    files: Array.from(element.querySelectorAll("table.files tbody tr"), (row) => ({
+      name: row.cells[0].textContent,
+      bytes: Number(row.cells[1].textContent),
+      sha1: row.cells[2].textContent,
+    })),
+    images: Array.from(element.querySelectorAll("details.image"), (details) => ({
+      cut: Number(details.dataset.cut),
+      missing: Number(details.dataset.missing),
+      short: Number(details.dataset.short),
+      present: Number(details.dataset.present),
+      label: Number(details.dataset.label),
+    })),
+  }));
+  assert.equal(shown.name, name);
+  let zip = [];
+  if (shown.files.length) {
+    const link = article.locator("a.zip");
+    const expected = `${name.replace(/\.d(88|77)$/i, "")}.zip`;
+    assert.equal(await link.getAttribute("download"), expected);
+    const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+    const saved = path.join(work, `page-${++pageRuns}-${expected}`);
+    await download.saveAs(saved);
+    zip = unzip(saved);
+  }
+  return { ...shown, zip, article };
+}
+
+// What the page cut, as the tool leaves it in one folder: a later file of the same name, from
+// a later image, replaces an earlier one.
+function flattened(zip) {
+  const files = new Map();
+  for (const [name, bytes] of zip) files.set(name.slice(name.lastIndexOf("/") + 1), bytes);
+  return new Map([...files].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
+}
+
+function assertSameBytes(actual, expected, what) {
+  assert.ok(actual, `${what}: missing`);
+  assert.equal(actual.length, expected.length, `${what}: ${actual.length} bytes, not ${expected.length}`);
+  assert.ok(Buffer.from(actual).equals(Buffer.from(expected)), `${what}: other bytes`);
+}
+
+// The page answered `bytes` as the tool does: status, console text, files byte for byte, and
+// the SHA-1 that it shows for each file is that file's.
+function assertAsTheTool(shown, native, what) {
+  assert.equal(shown.status, native.status, `${what}: exit status`);
+  assert.equal(shown.text, native.text, `${what}: console text`);
+  const cut = flattened(shown.zip);
+  assert.deepEqual([...cut.keys()], [...native.files.keys()], `${what}: file names`);
+  for (const [name, bytes] of native.files) assertSameBytes(cut.get(name), bytes, `${what}: ${name}`);
+  assert.equal(shown.files.length, shown.zip.length, `${what}: files listed`);
+  shown.zip.forEach(([name, bytes], i) => {
+    assert.equal(shown.files[i].name, name, `${what}: file ${i}`);
+    assert.equal(shown.files[i].bytes, bytes.length, `${what}: size of ${name}`);
+    assert.equal(shown.files[i].sha1, sha1(bytes), `${what}: SHA-1 of ${name}`);
+  });
+}
+
+// The map of each image against the file itself: every record of the image is on the map, and
+// the sectors shown as cut are those whose bytes are in the image's files.
+function assertMap(shown, d88, expectedMissing) {
+  const starts = imageStarts(d88);
+  assert.equal(shown.images.length, starts.length, "images on the map");
+  const sizes = new Map();
+  for (const [name, bytes] of shown.zip) {
+    const folder = name.includes("/") ? name.slice(0, name.indexOf("/")) : "";
+    sizes.set(folder, (sizes.get(folder) ?? 0) + bytes.length);
+  }
+  const single = [...sizes.keys()].every((folder) => folder === "");
+  shown.images.forEach((image, i) => {
+    const folder = single ? "" : [...sizes.keys()].find((name) =>
+      name.startsWith(`${String(i + 1).padStart(2, "0")} `));
+    const bytes = single ? (image.cut ? sizes.get("") : 0) : sizes.get(folder) ?? 0;
+    assert.equal(image.cut * 256, bytes, `image ${i + 1}: sectors cut`);
+    assert.equal(image.missing, expectedMissing[i] ?? 0, `image ${i + 1}: sectors missing`);
+    assert.equal(image.present + image.cut + image.short + image.label,
+                 recordCount(d88, starts[i]), `image ${i + 1}: records on the map`);
+  });
+}
+
+// ---- The cases -----------------------------------------------------------------------------
+
+const cases = {
+  // The sample: the zip holds the tool's files byte for byte, one folder per disk; a file can
+  // be taken on its own; the page follows the browser's language and switches on request.
+  async sample() {
+    const d88 = makeSample();
+    const native = runTool(d88);
+    assert.equal(native.files.size, 37);
+    await withPage("en-US", async (page) => {
+      const shown = await cutInPage(page, "sample.d88", d88);
+      assertAsTheTool(shown, native, "sample");
+      assert.deepEqual([...new Set(shown.zip.map(([name]) => name.split("/")[0]))],
+                       ["02 Disk B", "03 Disk A"]);
+      assertMap(shown, d88, []);
+      console.log(`sample: ${d88.length} bytes, drop to zip link ${shown.ms} ms`);
+
+      const [download] = await Promise.all([page.waitForEvent("download"),
+        shown.article.locator("table.files a", { hasText: "03 Disk A/OPMPRG" }).click()]);
+      assert.equal(download.suggestedFilename(), "OPMPRG");
+      const saved = path.join(work, "OPMPRG");
+      await download.saveAs(saved);
+      assertSameBytes(new Uint8Array(fs.readFileSync(saved)), native.files.get("OPMPRG"), "OPMPRG");
+
+      assert.match(shown.statusText, /^Exit status 0: completed\.$/);
+      await page.getByRole("button", { name: "日本語" }).click();
+      assert.equal(await page.locator("html").getAttribute("lang"), "ja");
+      assert.match(await shown.article.locator("p[class^=status]").textContent(),
+                   /^終了ステータス 0: 完了しました。$/);
+      assert.equal(await page.getByRole("button", { name: "日本語" }).getAttribute("aria-pressed"),
+                   "true");
+    });
+    await withPage("ja-JP", async (page) => {
+      assert.equal(await page.locator("html").getAttribute("lang"), "ja");
+      assert.equal(await page.locator("#status").textContent(), "準備ができました。");
+      // Labelled, and reached from the keyboard: Tab from the top comes to the two language
+      // buttons and then to the file chooser.
+      assert.equal(await page.getByLabel("D88・D77 ファイルを選ぶ").count(), 1);
+      const reached = [];
+      for (let i = 0; i < 3; i++) {
+        await page.keyboard.press("Tab");
+        reached.push(await page.evaluate(() => document.activeElement.id ||
+          document.activeElement.dataset.language));
+      }
+      assert.deepEqual(reached, ["ja", "en", "files"]);
+    });
+  },
+
+  // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
+  // incomplete status, the files hold what could be read, and the map shows where they stop.
+  async damaged() {
+    const sample = makeSample();
+    const diskA = imageStarts(sample)[2];
+    const d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
+    const native = runTool(d88);
+    await withPage("en-US", async (page) => {
+      const shown = await cutInPage(page, "damaged.D88", d88);
+      assertAsTheTool(shown, native, "damaged");
+      assert.match(shown.text, /^MA000 は 4864 バイト中 256 バイトしか読めませんでした\.$/m);
+      assert.match(shown.text, /^MA004 は 4096 バイト中 1024 バイトしか読めませんでした\.$/m);
+      assert.equal(shown.status, 2);
+      assert.match(shown.statusText, /^Exit status 2: completed, but not whole/);
+      assertMap(shown, d88, [0, 0, 2]);
+      const diskAMap = shown.article.locator("details.image").nth(2);
+      await diskAMap.locator("summary").click();
+      const missing = diskAMap.locator("table.map td.s-missing");
+      assert.equal(await missing.count(), 2);
+      assert.match(await missing.nth(0).getAttribute("title"), /R 12 N 1: missing; MA000 stops/);
+      assert.match(await missing.nth(1).getAttribute("title"), /R 5 N 1: missing; MA004 stops/);
+    });
+  },
+
+  // Every kind of file the page can be given, each answered as the tool answers it: the same
+  // status, text and files. One page cuts them all, one after the other.
+  async inputs() {
+    const sample = makeSample();
+    const [user, diskB, diskA] = imageStarts(sample).map((start, i, all) =>
+      sample.slice(start, all[i + 1] ?? sample.length));
+    const labelOf = (image) => records(image, 0, 0).find((entry) => entry.r === 17).at + 16;
+    const changed = (image, at, value) => {
+      const copy = Uint8Array.from(image);
+      copy[at] = value;
+      return copy;
+    };
+    const many = concat(...Array(22).fill(sample));
+    const inputs = [
+      ["empty.d88", new Uint8Array(0)],
+      ["not-a-d88.d88", Uint8Array.from({ length: 4096 }, (_, i) => (i * 37 + 11) & 255)],
+      ["no-known-disk.d88", concat(changed(user, labelOf(user), 0x2a),
+                                   changed(diskA, labelOf(diskA) + 15, 0x20))],
+      ["label-sector-gone.d88", concat(withoutSector(diskB, 0, 0, 17), diskA)],
+      ["label-differs-after-16.d88", changed(diskA, labelOf(diskA) + 16, 0x00)],
+      ["disk-a-twice.d88", concat(diskA, withoutSector(diskA, 0, 70, 2))],
+      ["truncated.d88", sample.slice(0, 700000)],
+      ["66-images.d88", many],
+    ];
+    await withPage("en-US", async (page) => {
+      for (const [name, d88] of inputs) {
+        const shown = await cutInPage(page, name, d88);
+        assertAsTheTool(shown, runTool(d88), name);
+        if (name === "66-images.d88") {
+          assert.equal(shown.images.length, 64);
+          assert.equal(new Set(shown.zip.map(([entry]) => entry.split("/")[0])).size, 42);
+          console.log(`64 images: ${d88.length} bytes, drop to zip link ${shown.ms} ms`);
+        }
+      }
+    });
+  },
+};
+
+assert.ok(cases[caseName], `no case ${caseName}: ${Object.keys(cases).join(", ")}`);
+await cases[caseName]();
+console.log(`${caseName}: passed`);

@@ -1,0 +1,238 @@
+// What the web page calls: the extraction run on a file of the page's in-memory file system, as
+// the command line starts it, and a map of each image of a file: every record of every track,
+// and which of them the run cuts into which file.
+//
+// The map is drawn with a reader of its own, so that the run's reader is left as it was. It
+// follows each cut sector by sector as ReadSectors walks it, so that the map shows the sector at
+// which a file stopped short.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "d88/d88_image.h"
+#include "extract/catalogue.h"
+#include "extract/extract.h"
+
+namespace {
+
+// What the map says of one sector.
+enum SectorState {
+  kPresent = 0,  // a record of the track that no cut reads
+  kCut = 1,      // read whole into the file `file`
+  kMissing = 2,  // looked for by the file `file` and not found: the file stops before it
+  kShort = 3,    // found for the file `file` with less data than the cut wants: the file stops
+  kLabel = 4,    // the label sector, read to recognise the disk
+};
+
+struct Sector {
+  int c;
+  int h;
+  int r;
+  int n;
+  int state;
+  int file;  // index into the image's files, or -1
+};
+
+// The records of a track in file order, then the sectors that cuts looked for and did not find.
+struct Track {
+  std::vector<Sector> sectors;
+
+  // The first record with this ID, as ReadSector finds it, or a missing one added for it.
+  Sector& Find(int c, int h, int r, int n, bool& found) {
+    for (Sector& sector : sectors) {
+      if (sector.state != kMissing && sector.c == c && sector.h == h && sector.r == r &&
+          sector.n == n) {
+        found = true;
+        return sector;
+      }
+    }
+    found = false;
+    sectors.push_back({c, h, r, n, kMissing, -1});
+    return sectors.back();
+  }
+};
+
+struct File {
+  std::string name;
+  int length = 0;
+  int kept = 0;  // the bytes the run writes: the whole sectors before the first it cannot read
+};
+
+// One slot holds at most this many records in the map; a track with more is listed in part.
+constexpr int kMaxRecordsListed = 1024;
+
+std::vector<Track> ListTracks(d88::D88Image& image) {
+  std::vector<Track> tracks(d88::kTrackSlots);
+  std::vector<std::uint8_t> ids(kMaxRecordsListed * 4);
+  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
+    const int bytes = image.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
+    for (int at = 0; at + 4 <= bytes; at += 4) {
+      tracks[static_cast<std::size_t>(slot)].sectors.push_back(
+          {ids[at], ids[at + 1], ids[at + 2], ids[at + 3], kPresent, -1});
+    }
+  }
+  return tracks;
+}
+
+// The disk kind whose label starts the image's label sector, or -1, compared as the run does.
+int Recognise(d88::D88Image& image, std::vector<Track>& tracks) {
+  std::uint8_t label[extract::kLabelSectorMaximum];
+  if (image.ReadSector(extract::kLabelSlot, 0, 0, extract::kLabelSectorR, extract::kLabelSectorN,
+                       label, extract::kLabelSectorMaximum) < extract::kLabelLength) {
+    return -1;
+  }
+  bool found = false;
+  Sector& sector =
+      tracks[extract::kLabelSlot].Find(0, 0, extract::kLabelSectorR, extract::kLabelSectorN, found);
+  sector.state = kLabel;
+  int kind = 0;
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    if (std::memcmp(label, disk.label.data(), extract::kLabelLength) == 0) {
+      return kind;
+    }
+    ++kind;
+  }
+  return -1;
+}
+
+// Follows one cut through its sectors as ReadSectors reads them (sector range 1 to 16, the next
+// slot after the last, its head flipped), up to the first sector that cannot be read whole.
+int FollowCut(d88::D88Image& image, std::vector<Track>& tracks, const extract::Extent& extent,
+              int file) {
+  const int sector_length = 128 << extract::kSizeCode;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(sector_length));
+  int slot = extent.slot;
+  int c = slot >> 1;
+  int h = slot & 1;
+  int r = extent.first_sector;
+  int done = 0;
+  while (done < extent.length) {
+    const int piece = std::min(sector_length, extent.length - done);
+    const int got = image.ReadSector(slot, c, h, r, extract::kSizeCode, data.data(), piece);
+    if (slot < d88::kTrackSlots) {
+      bool found = false;
+      Sector& sector =
+          tracks[static_cast<std::size_t>(slot)].Find(c, h, r, extract::kSizeCode, found);
+      sector.file = file;
+      sector.state = got == piece ? kCut : found ? kShort : kMissing;
+    }
+    if (got < piece) {
+      break;
+    }
+    done += piece;
+    if (r == extract::kLastSector) {
+      ++slot;
+      c += h;
+      h ^= 1;
+      r = extract::kFirstSector;
+    } else {
+      ++r;
+    }
+  }
+  return done;
+}
+
+void AppendBytes(std::string& out, const char* text) {
+  out += '[';
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (at != text) {
+      out += ',';
+    }
+    out += std::to_string(static_cast<unsigned char>(*at));
+  }
+  out += ']';
+}
+
+void AppendImage(std::string& out, d88::D88Image& image) {
+  std::vector<Track> tracks = ListTracks(image);
+  const int kind = Recognise(image, tracks);
+  std::vector<File> files;
+  if (kind >= 0) {
+    extract::ForEachFile(
+        extract::kDiskKinds[kind], [&](const char* name, const extract::Extent& extent) {
+          File file;
+          file.name = name;
+          file.length = extent.length;
+          file.kept = FollowCut(image, tracks, extent, static_cast<int>(files.size()));
+          files.push_back(file);
+        });
+  }
+  out += "{\"name\":";
+  AppendBytes(out, image.Name());
+  out += ",\"media\":" + std::to_string(image.MediaType()) + ",\"kind\":" + std::to_string(kind);
+  out += ",\"files\":[";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    out += (i > 0 ? ",[\"" : "[\"") + files[i].name + "\"," + std::to_string(files[i].length) +
+           "," + std::to_string(files[i].kept) + "]";
+  }
+  out += "],\"tracks\":[";
+  bool first_track = true;
+  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
+    const Track& track = tracks[static_cast<std::size_t>(slot)];
+    if (track.sectors.empty()) {
+      continue;
+    }
+    out += (first_track ? "[" : ",[") + std::to_string(slot) + ",[";
+    first_track = false;
+    for (std::size_t i = 0; i < track.sectors.size(); ++i) {
+      const Sector& s = track.sectors[i];
+      out += (i > 0 ? ",[" : "[") + std::to_string(s.c) + "," + std::to_string(s.h) + "," +
+             std::to_string(s.r) + "," + std::to_string(s.n) + "," + std::to_string(s.state) + "," +
+             std::to_string(s.file) + "]";
+    }
+    out += "]]";
+  }
+  out += "]}";
+}
+
+std::string description;
+
+}  // namespace
+
+extern "C" {
+
+// Runs the tool on `path`, writing its files into the current directory, as `d88cut path`
+// would; returns the exit status.
+EMSCRIPTEN_KEEPALIVE int d88cut_run(const char* path) {
+  // Whatever reaches the standard streams goes to the page at once, in the order written.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const char* const argv[] = {extract::kDefaultProgramName, path, nullptr};
+  const int status = extract::ExtractionRun(2, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  return status;
+}
+
+// Describes the disks the tool knows and each image of `path`, as JSON: "kinds", in the order
+// the run compares their labels, each with the bytes of its recognition message; "images", in
+// file order, each with its name's bytes, its media type, its kind (-1: none), its files (name,
+// length, bytes the run writes) and its tracks: [slot, [[C, H, R, N, state, file], ...]] for each
+// slot that holds records or was looked in. The text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* d88cut_describe(const char* path) {
+  description = "{\"kinds\":[";
+  bool first = true;
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    description += first ? "" : ",";
+    first = false;
+    AppendBytes(description, disk.recognised);
+  }
+  description += "],\"images\":[";
+  d88::D88Image image;
+  if (image.Open(path)) {
+    image.SetSectorRange(extract::kFirstSector, extract::kLastSector);
+    for (int i = 0; i < image.ImageCount(); ++i) {
+      description += i > 0 ? "," : "";
+      image.SelectImage(i);
+      AppendImage(description, image);
+    }
+  }
+  description += "]}";
+  return description.c_str();
+}
+
+}  // extern "C"
