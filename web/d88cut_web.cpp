@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,23 @@ enum SectorState {
   kLabel = 4,    // the label sector, read to recognise the disk
 };
 
+// What the dump says of a record beside its state, as bits.
+enum SectorFlag {
+  kReadError = 1,      // the dump could not read it as written (its status byte says how)
+  kDeleted = 2,        // a deleted-data mark
+  kDifferingCopy = 4,  // a later record of the track has the same ID and other data
+  kLaterCopy = 8,      // an earlier record of the track has the same ID: this one is never read
+};
+
 struct Sector {
   int c;
   int h;
   int r;
   int n;
   int state;
-  int file;  // index into the image's files, or -1
+  int file;        // index into the image's files, or -1
+  int flags = 0;   // SectorFlag bits
+  int status = 0;  // the record's status byte
 };
 
 // The records of a track in file order, then the sectors that cuts looked for and did not find.
@@ -52,7 +63,7 @@ struct Track {
       }
     }
     found = false;
-    sectors.push_back({c, h, r, n, kMissing, -1});
+    sectors.push_back({c, h, r, n, kMissing, -1, 0, 0});
     return sectors.back();
   }
 };
@@ -73,7 +84,7 @@ std::vector<Track> ListTracks(d88::D88Image& image) {
     const int bytes = image.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
     for (int at = 0; at + 4 <= bytes; at += 4) {
       tracks[static_cast<std::size_t>(slot)].sectors.push_back(
-          {ids[at], ids[at + 1], ids[at + 2], ids[at + 3], kPresent, -1});
+          {ids[at], ids[at + 1], ids[at + 2], ids[at + 3], kPresent, -1, 0, 0});
     }
   }
   return tracks;
@@ -137,6 +148,43 @@ int FollowCut(d88::D88Image& image, std::vector<Track>& tracks, const extract::E
   return done;
 }
 
+// What the dump says of each record: the first record of an ID is the one every read gets, and
+// its health is the reader's; a later one with the same ID is only marked as such.
+void MarkHealth(d88::D88Image& image, std::vector<Track>& tracks) {
+  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
+    std::vector<Sector>& sectors = tracks[static_cast<std::size_t>(slot)].sectors;
+    for (auto at = sectors.begin(); at != sectors.end(); ++at) {
+      Sector& sector = *at;
+      if (sector.state == kMissing) {
+        continue;
+      }
+      const bool later = std::any_of(sectors.begin(), at, [&sector](const Sector& earlier) {
+        return earlier.state != kMissing && earlier.c == sector.c && earlier.h == sector.h &&
+               earlier.r == sector.r && earlier.n == sector.n;
+      });
+      d88::SectorHealth health;
+      if (later) {
+        sector.flags = kLaterCopy;
+      } else if (image.FindSector(slot, sector.c, sector.h, sector.r, sector.n, nullptr, &health)) {
+        sector.status = health.status;
+        sector.flags = (health.ReadError() ? kReadError : 0) | (health.Deleted() ? kDeleted : 0) |
+                       (health.differing_copy ? kDifferingCopy : 0);
+      }
+    }
+  }
+}
+
+void AppendNumbers(std::string& out, std::initializer_list<int> numbers) {
+  out += '[';
+  for (const int number : numbers) {
+    if (out.back() != '[') {
+      out += ',';
+    }
+    out += std::to_string(number);
+  }
+  out += ']';
+}
+
 void AppendBytes(std::string& out, const char* text) {
   out += '[';
   for (const char* at = text; *at != '\0'; ++at) {
@@ -162,6 +210,7 @@ void AppendImage(std::string& out, d88::D88Image& image) {
           files.push_back(file);
         });
   }
+  MarkHealth(image, tracks);
   out += "{\"name\":";
   AppendBytes(out, image.Name());
   out += ",\"media\":" + std::to_string(image.MediaType()) + ",\"kind\":" + std::to_string(kind);
@@ -181,9 +230,8 @@ void AppendImage(std::string& out, d88::D88Image& image) {
     first_track = false;
     for (std::size_t i = 0; i < track.sectors.size(); ++i) {
       const Sector& s = track.sectors[i];
-      out += (i > 0 ? ",[" : "[") + std::to_string(s.c) + "," + std::to_string(s.h) + "," +
-             std::to_string(s.r) + "," + std::to_string(s.n) + "," + std::to_string(s.state) + "," +
-             std::to_string(s.file) + "]";
+      out += i > 0 ? "," : "";
+      AppendNumbers(out, {s.c, s.h, s.r, s.n, s.state, s.file, s.flags, s.status});
     }
     out += "]]";
   }
@@ -211,8 +259,9 @@ EMSCRIPTEN_KEEPALIVE int d88cut_run(const char* path) {
 // Describes the disks the tool knows and each image of `path`, as JSON: "kinds", in the order
 // the run compares their labels, each with the bytes of its recognition message; "images", in
 // file order, each with its name's bytes, its media type, its kind (-1: none), its files (name,
-// length, bytes the run writes) and its tracks: [slot, [[C, H, R, N, state, file], ...]] for each
-// slot that holds records or was looked in. The text stays valid until the next call.
+// length, bytes the run writes) and its tracks: [slot, [[C, H, R, N, state, file, flags,
+// status], ...]] for each slot that holds records or was looked in. The text stays valid until the
+// next call.
 EMSCRIPTEN_KEEPALIVE const char* d88cut_describe(const char* path) {
   description = "{\"kinds\":[";
   bool first = true;

@@ -53,6 +53,11 @@
       gridCaption: "Sectors of image {0}, one row per track slot, in the order the file holds them",
       fileWhole: "{0}: {1} bytes, whole",
       fileShort: "{0}: {1} of {2} bytes",
+      withNote: "{0}; {1}",
+      flagReadError: "flagged by the dump: it could not be read (status {0})",
+      flagDeleted: "flagged by the dump: a deleted-data mark",
+      flagDifferingCopy: "flagged by the dump: the track holds another copy with other data",
+      flagLaterCopy: "a later copy of a sector with the same ID, which no read reaches",
     },
     ja: {
       title: "d88cut: D88 ディスクイメージのファイルをブラウザで切り出す",
@@ -101,6 +106,11 @@
       gridCaption: "イメージ {0} のセクタ。1 行が 1 トラックスロット、ファイル内の順",
       fileWhole: "{0}: {1} バイト、完全",
       fileShort: "{0}: {2} バイト中 {1} バイト",
+      withNote: "{0}。{1}",
+      flagReadError: "ダンプの警告: 読めなかったセクタ (ステータス {0})",
+      flagDeleted: "ダンプの警告: 削除データマーク",
+      flagDifferingCopy: "ダンプの警告: 同じ ID で内容の違う別のコピーがある",
+      flagLaterCopy: "同じ ID のセクタの後のコピー。どの読み込みにも使われない",
     },
   };
 
@@ -116,9 +126,13 @@
   let language = (navigator.languages || [navigator.language || ""]).some((tag) =>
     /^ja\b/i.test(tag)) ? "ja" : "en";
 
+  // A message with its arguments put in; an argument {key, args} is a message itself.
   function text(key, args) {
     const template = texts[language][key] ?? texts.en[key];
-    return template.replace(/\{(\d+)\}/g, (_, i) => String(args[Number(i)]));
+    return template.replace(/\{(\d+)\}/g, (_, i) => {
+      const arg = args[Number(i)];
+      return arg && typeof arg === "object" ? text(arg.key, arg.args) : String(arg);
+    });
   }
 
   // Sets an element's text, or another attribute, to a message that follows the language.
@@ -310,10 +324,26 @@
                 make("thead", {}, head), body);
   }
 
+  // What the dump says of a sector, by the bits of its flags.
+  const flags = [
+    { bit: 1, key: "flagReadError" },
+    { bit: 2, key: "flagDeleted" },
+    { bit: 4, key: "flagDifferingCopy" },
+    { bit: 8, key: "flagLaterCopy" },
+  ];
+  const kFlaggedByTheDump = 1 | 2 | 4;
+
   function sectorTitle(sector, files) {
-    const [c, h, r, n, state, file] = sector;
+    const [c, h, r, n, state, file, bits, statusByte] = sector;
     const name = file >= 0 ? files[file][0] : "";
-    return [states[state].sector, [c, h, r, n, name]];
+    let title = { key: states[state].sector, args: [c, h, r, n, name] };
+    for (const flag of flags) {
+      if (bits & flag.bit) {
+        const note = { key: flag.key, args: [statusByte.toString(16).toUpperCase().padStart(2, "0")] };
+        title = { key: "withNote", args: [title, note] };
+      }
+    }
+    return [title.key, title.args];
   }
 
   function showGrid(image, index) {
@@ -321,7 +351,8 @@
     for (const [slot, sectors] of image.tracks) {
       const row = make("tr", {}, say(make("th", { scope: "row" }), "slot", [slot]));
       for (const sector of sectors) {
-        const cell = make("td", { class: states[sector[4]].css }, String(sector[2]));
+        const flagged = sector[6] & kFlaggedByTheDump ? " s-flagged" : "";
+        const cell = make("td", { class: states[sector[4]].css + flagged }, String(sector[2]));
         const [key, args] = sectorTitle(sector, image.files);
         say(cell, key, args, "title");
         row.append(cell);
@@ -343,8 +374,12 @@
 
   function showImage(image, index, kinds) {
     const counts = [0, 0, 0, 0, 0];
+    let flagged = 0;
     for (const [, sectors] of image.tracks) {
-      for (const sector of sectors) counts[sector[4]]++;
+      for (const sector of sectors) {
+        counts[sector[4]]++;
+        if (sector[6] & kFlaggedByTheDump) flagged++;
+      }
     }
     const name = shiftJis.decode(Uint8Array.from(image.name));
     const title = image.kind >= 0
@@ -352,10 +387,10 @@
       : say(make("span"), "imageUnknown", [index + 1, name]);
     const summary = make("summary", {}, title, " \u2014 ",
                          say(make("span"), "counts", [counts[1], counts[2], counts[3],
-                                                      counts[0] + counts[4], 0]));
+                                                      counts[0] + counts[4], flagged]));
     const details = make("details", { class: "image" }, summary);
     Object.assign(details.dataset, { cut: counts[1], missing: counts[2], short: counts[3],
-                                     present: counts[0], label: counts[4] });
+                                     present: counts[0], label: counts[4], flagged });
     details.addEventListener("toggle", () => {
       if (details.open && details.childElementCount === 1) {
         details.append(showFileList(image), showGrid(image, index));
@@ -367,6 +402,7 @@
   function showLegend() {
     const legend = make("p", { class: "legend" }, say(make("span"), "legend"));
     for (const state of states) legend.append(say(make("span", { class: state.css }), state.key));
+    legend.append(say(make("span", { class: "s-present s-flagged" }), "stateFlagged"));
     return legend;
   }
 

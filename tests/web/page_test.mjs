@@ -64,14 +64,19 @@ function recordCount(d88, start) {
   return count;
 }
 
-// A copy of `d88` in which sector R of `slot` in the image at `start` has its R byte changed,
-// so that the tool no longer finds it.
-function withoutSector(d88, start, slot, r) {
+// A copy of `d88` in which the header of sector R of `slot`, in the image at `start`, has the
+// byte at `offset` set to `value`.
+function withRecordByte(d88, start, slot, r, offset, value) {
   const copy = Uint8Array.from(d88);
   const record = records(copy, start, slot).find((entry) => entry.r === r);
   assert.ok(record, `no sector R${r} in slot ${slot}`);
-  copy[record.at + 2] = 0xee;
+  copy[record.at + offset] = value;
   return copy;
+}
+
+// The tool no longer finds the sector: its R byte is another.
+function withoutSector(d88, start, slot, r) {
+  return withRecordByte(d88, start, slot, r, 2, 0xee);
 }
 
 function concat(...parts) {
@@ -195,6 +200,7 @@ async function cutInPage(page, name, bytes) {
       short: Number(details.dataset.short),
       present: Number(details.dataset.present),
       label: Number(details.dataset.label),
+      flagged: Number(details.dataset.flagged),
     })),
   }));
   assert.equal(shown.name, name);
@@ -313,10 +319,14 @@ const cases = {
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
   // incomplete status, the files hold what could be read, and the map shows where they stop.
+  // Two more the dump flags, one that a file holds (a data CRC error) and one that none does
+  // (a deleted-data mark): the map shows both.
   async damaged() {
     const sample = makeSample();
     const diskA = imageStarts(sample)[2];
-    const d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
+    let d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
+    d88 = withRecordByte(d88, diskA, 9, 3, 0x08, 0xb0);
+    d88 = withRecordByte(d88, diskA, 20, 7, 0x07, 0x10);
     const native = runTool(d88);
     await withPage("en-US", async (page) => {
       const shown = await cutInPage(page, "damaged.D88", d88);
@@ -329,9 +339,18 @@ const cases = {
       const diskAMap = shown.article.locator("details.image").nth(2);
       await diskAMap.locator("summary").click();
       const missing = diskAMap.locator("table.map td.s-missing");
+      await missing.first().waitFor();
       assert.equal(await missing.count(), 2);
       assert.match(await missing.nth(0).getAttribute("title"), /R 12 N 1: missing; MA000 stops/);
       assert.match(await missing.nth(1).getAttribute("title"), /R 5 N 1: missing; MA004 stops/);
+      assert.equal(shown.images[2].flagged, 2);
+      assert.deepEqual([shown.images[0].flagged, shown.images[1].flagged], [0, 0]);
+      const flagged = diskAMap.locator("table.map td.s-flagged");
+      assert.equal(await flagged.count(), 2);
+      assert.match(await flagged.nth(0).getAttribute("title"),
+                   /^C 4 H 1 R 3 N 1: cut into OPMPRG; flagged by the dump: it could not be read \(status B0\)$/);
+      assert.match(await flagged.nth(1).getAttribute("title"),
+                   /^C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
     });
   },
 

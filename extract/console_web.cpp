@@ -1,0 +1,31 @@
+// The console's system side in the web page: each message goes to the page as the bytes it is,
+// Shift_JIS with the name as given, in the order written, and the page decodes it for the
+// reader. Nothing is converted here, so no character set conversion is built in.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+
+#include "extract/console_system.h"
+
+// Hands the page one message: the stream (1 standard output, 2 standard error) and its bytes.
+// False when the page takes no messages.
+EM_JS(int, d88cut_hand_to_page, (int stream, const char* bytes, int size), {
+  if (!Module.onConsole)
+    return 0;
+  Module.onConsole(stream, HEAPU8.slice(bytes, bytes + size));
+  return 1;
+});
+
+namespace extract::system {
+
+bool WriteToConsole(std::FILE* stream, const Message& message) {
+  const std::string bytes = message.before + message.name + message.after;
+  return d88cut_hand_to_page(stream == stderr ? 2 : 1, bytes.data(),
+                             static_cast<int>(bytes.size())) != 0;
+}
+
+std::string NativeName(const std::string& name) {
+  return name;
+}
+
+}  // namespace extract::system
