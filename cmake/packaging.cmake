@@ -8,6 +8,7 @@
 # line ends, the .txt ones starting with a UTF-8 byte order mark. Every archive is built stripped and reproducibly: the same commit
 # gives the same bytes, whoever builds it, wherever and whenever.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/web_page.cmake)
 
 # The time every archive records: SOURCE_DATE_EPOCH when the builder sets it, else the time of
 # the last commit, else a fixed date.
@@ -70,6 +71,9 @@ if(WIN32)
   endforeach()
   add_custom_target(archive_docs ALL DEPENDS ${crlf_docs})
   install(FILES ${crlf_docs} DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  if(D88CUT_WEB_PAGE_FILE)
+    install(FILES ${D88CUT_WEB_PAGE_FILE} DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  endif()
   # The linker's time stamp would make every build of the program differ.
   target_link_options(d88cut PRIVATE -Wl,--no-insert-timestamp)
 else()
@@ -79,6 +83,10 @@ else()
   add_custom_target(archive_docs ALL DEPENDS ${doc_sources})
   install(FILES ${doc_sources} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT archive
           EXCLUDE_FROM_ALL)
+  if(D88CUT_WEB_PAGE_FILE)
+    install(FILES ${D88CUT_WEB_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT archive
+            EXCLUDE_FROM_ALL)
+  endif()
 
   # What Debian asks of a package beside the program: the manual pages, the changelog and the
   # documentation gzipped without a name or a time stamp, and the copyright file.

@@ -51,7 +51,8 @@ $linux/share/doc/d88cut/README.md
 $linux/share/doc/d88cut/README.ja.md
 $linux/share/doc/d88cut/LICENSE
 $linux/share/doc/d88cut/d88cut.txt
-$linux/share/doc/d88cut/d88cut.ja.txt"
+$linux/share/doc/d88cut/d88cut.ja.txt
+$linux/share/doc/d88cut/d88cut.html"
 [ -z "$(tar tvzf "build/release/$linux.tar.gz" | grep -v ' root/root ')" ] ||
   fail "$linux.tar.gz holds entries not owned by root"
 # The README says what the archive's program needs of the system: no glibc newer than 2.34 and
@@ -109,9 +110,15 @@ $windows/README.ja.md
 $windows/README.txt
 $windows/LICENSE
 $windows/d88cut.txt
-$windows/d88cut.ja.txt"
+$windows/d88cut.ja.txt
+$windows/d88cut.html"
 mkdir "$scratch/zip"
 (cd "$scratch/zip" && cmake -E tar xf "$OLDPWD/$zip")
+# The web page, the same in both archives, as Emscripten built it for them.
+cmp -s "$scratch/zip/$windows/d88cut.html" "$scratch/tar/$linux/share/doc/d88cut/d88cut.html" ||
+  fail "the web page differs between $linux.tar.gz and $windows.zip"
+grep -q 'Content-Security-Policy' "$scratch/zip/$windows/d88cut.html" ||
+  fail "the web page in $windows.zip is not the built page"
 bom=$'\xef\xbb\xbf'
 for text in README.md README.ja.md README.txt LICENSE d88cut.txt d88cut.ja.txt; do
   [ -z "$(grep -c $'[^\r]$' "$scratch/zip/$windows/$text" | grep -v '^0$')" ] ||
