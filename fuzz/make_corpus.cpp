@@ -1,12 +1,16 @@
 // Writes the fuzzers' seed corpora and dictionary with the test tree's D88 writer:
 //   make_corpus DIR  ->  DIR/run/*, DIR/reader/* and DIR/d88.dict
 // Run seeds are D88 files; reader seeds are the same files followed by a tail of parameters.
+// The disks, their labels and the tracks their cuts read come from the catalogue.
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "extract/catalogue.h"
 
 namespace {
 
@@ -14,12 +18,42 @@ namespace fs = std::filesystem;
 using d88test::Bytes;
 using d88test::Image;
 
+std::string Label(const extract::DiskKind& disk) {
+  return std::string(disk.label.begin(), disk.label.end());
+}
+
+// The disk kind with this label.
+const extract::DiskKind& Kind(const std::string& label) {
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    if (Label(disk) == label) {
+      return disk;
+    }
+  }
+  throw std::invalid_argument("no disk kind has the label " + label);
+}
+
+// The track slots a disk's cuts read: each file's first, through the one its last sector is in.
+std::set<int> CutSlots(const extract::DiskKind& disk) {
+  constexpr int kSectorBytes = 128 << extract::kSizeCode;
+  constexpr int kSectorsPerTrack = extract::kLastSector - extract::kFirstSector + 1;
+  std::set<int> slots;
+  extract::ForEachFile(disk, [&slots](const char* /*name*/, const extract::Extent& file) {
+    const int sectors = (file.length + kSectorBytes - 1) / kSectorBytes;
+    const int last =
+        file.slot + (file.first_sector - extract::kFirstSector + sectors - 1) / kSectorsPerTrack;
+    for (int slot = file.slot; slot <= last; ++slot) {
+      slots.insert(slot);
+    }
+  });
+  return slots;
+}
+
 // A labelled disk with only the tracks that the label and the cuts use, to keep seeds small.
-Image Sparse(const std::string& label, const std::vector<int>& slots) {
-  const Image full = d88test::LabelledDisk(label);
+Image Sparse(const extract::DiskKind& disk) {
+  const Image full = d88test::LabelledDisk(Label(disk));
   Image image;
-  image.tracks[0] = full.tracks.at(0);
-  for (int slot : slots) {
+  image.tracks[extract::kLabelSlot] = full.tracks.at(extract::kLabelSlot);
+  for (int slot : CutSlots(disk)) {
     image.tracks[slot] = full.tracks.at(slot);
   }
   return image;
@@ -59,25 +93,28 @@ int main(int argc, char* argv[]) {
   fs::create_directories(dir / "run");
   fs::create_directories(dir / "reader");
 
-  const std::vector<int> disk_a = {6, 7, 9, 10, 12, 13, 50, 51, 58, 66, 67, 68, 69, 70, 71, 72};
-  const std::vector<int> disk_b = {59, 61, 67, 71, 73, 77};
+  const extract::DiskKind& disk_b = Kind(d88test::kDiskBLabel);
   Image zero_size = d88test::LabelOnly(d88test::kUserDiskLabel);
   zero_size.disk_size = 0;
-  Bytes truncated = Sparse(d88test::kDiskBLabel, disk_b).Build();
+  Bytes truncated = Sparse(disk_b).Build();
   truncated.resize(truncated.size() / 2);
 
-  const std::vector<std::pair<std::string, Bytes>> seeds = {
-      {"label-a", d88test::LabelOnly(d88test::kDiskALabel).Build()},
-      {"label-b", d88test::LabelOnly(d88test::kDiskBLabel).Build()},
-      {"label-user", d88test::LabelOnly(d88test::kUserDiskLabel).Build()},
-      {"disk-a", Sparse(d88test::kDiskALabel, disk_a).Build()},
-      {"disk-b", Sparse(d88test::kDiskBLabel, disk_b).Build()},
-      {"user-then-b", d88test::Concat({d88test::LabelOnly(d88test::kUserDiskLabel),
-                                       Sparse(d88test::kDiskBLabel, disk_b)})},
-      {"zero-size", zero_size.Build()},
-      {"truncated-b", truncated},
-      {"awkward", Awkward().Build()},
-  };
+  // Each kind's label alone, and each kind with files with the tracks of its cuts; then the
+  // ways a file can go wrong.
+  std::vector<std::pair<std::string, Bytes>> seeds;
+  int kind = 0;
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    const std::string number = std::to_string(kind++);
+    seeds.emplace_back("label-" + number, d88test::LabelOnly(Label(disk)).Build());
+    if (!CutSlots(disk).empty()) {
+      seeds.emplace_back("disk-" + number, Sparse(disk).Build());
+    }
+  }
+  seeds.emplace_back("user-then-b", d88test::Concat({d88test::LabelOnly(d88test::kUserDiskLabel),
+                                                     Sparse(disk_b)}));
+  seeds.emplace_back("zero-size", zero_size.Build());
+  seeds.emplace_back("truncated-b", truncated);
+  seeds.emplace_back("awkward", Awkward().Build());
   // Parameters that ask for typical calls: slot, C, H, R, N and lengths near the usual ones.
   Bytes tail;
   for (int i = 0; i < 96; ++i) {
@@ -91,9 +128,10 @@ int main(int argc, char* argv[]) {
   }
 
   std::string dict = "# D88 fields and the labels d88cut looks for\n";
-  dict += "label_a=\"" + Escape(d88test::kDiskALabel) + "\"\n";
-  dict += "label_b=\"" + Escape(d88test::kDiskBLabel) + "\"\n";
-  dict += "label_user=\"" + Escape(d88test::kUserDiskLabel) + "\"\n";
+  kind = 0;
+  for (const extract::DiskKind& disk : extract::kDiskKinds) {
+    dict += "label_" + std::to_string(kind++) + "=\"" + Escape(Label(disk)) + "\"\n";
+  }
   dict += "label_sector_id=\"\\x00\\x00\\x11\\x01\"\n";
   dict += "sector_count_16=\"\\x10\\x00\"\n";
   dict += "data_size_256=\"\\x00\\x01\"\n";
