@@ -4,7 +4,8 @@
 // scripts and logs see the same bytes on every host. Only a stream that is an interactive
 // console gets the text converted for a person to read it: on Windows a console is written in
 // UTF-16 (WriteConsoleW), whatever its code page; on POSIX systems a terminal gets the character
-// set of the user's locale (iconv), where that set holds Japanese, and the bytes otherwise.
+// set of the user's locale (iconv), UTF-8 in the C and POSIX locales, where that set holds
+// Japanese, and the bytes otherwise.
 #ifndef D88CUT_EXTRACT_CONSOLE_H_
 #define D88CUT_EXTRACT_CONSOLE_H_
 

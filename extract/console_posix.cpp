@@ -1,11 +1,12 @@
 // The console's system side on POSIX systems: a terminal gets the messages in its locale's
-// character set through iconv; names stay the bytes they are.
+// character set through iconv (UTF-8 in the C locale); names stay the bytes they are.
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <cstring>
 
 #include "extract/console_system.h"
 
@@ -23,13 +24,14 @@ class TerminalText {
   TerminalText() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-      return;
-    }
-    const std::string codeset = nl_langinfo(CODESET);
+    const char* user = std::setlocale(LC_CTYPE, "");
+    const std::string locale = user != nullptr ? user : "";
+    const std::string codeset = user != nullptr ? nl_langinfo(CODESET) : "";
     std::setlocale(LC_CTYPE, saved.c_str());
+    const std::string target =
+        TerminalCharacterSet(user != nullptr ? locale.c_str() : nullptr, codeset.c_str());
     // CP932 rather than SHIFT_JIS: its 5C is the backslash, as the tool's own messages mean it.
-    converter_ = iconv_open(codeset.c_str(), "CP932");
+    converter_ = iconv_open(target.c_str(), "CP932");
   }
   ~TerminalText() {
     if (Usable()) {
@@ -86,6 +88,13 @@ bool WriteToConsole(std::FILE* stream, const Message& message) {
 
 std::string NativeName(const std::string& name) {
   return name;
+}
+
+std::string TerminalCharacterSet(const char* locale, const char* codeset) {
+  if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
+    return "UTF-8";
+  }
+  return codeset;
 }
 
 }  // namespace extract::system

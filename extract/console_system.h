@@ -22,6 +22,13 @@ bool WriteToConsole(std::FILE* stream, const Message& message);
 // The name as bytes for a pipe or a file, in the encoding narrow programs of the system write.
 std::string NativeName(const std::string& name);
 
+// POSIX systems: the character set a terminal is written in, given the user's LC_CTYPE locale as
+// setlocale names it (null when it cannot be set) and that locale's character set. The C and
+// POSIX locales, which ssh sessions and containers often leave, and the C locale that remains
+// when the user's cannot be set, say nothing of the terminal: it is taken to be UTF-8, as
+// terminals nearly always are now.
+std::string TerminalCharacterSet(const char* locale, const char* codeset);
+
 }  // namespace extract::system
 
 #endif  // D88CUT_EXTRACT_CONSOLE_SYSTEM_H_

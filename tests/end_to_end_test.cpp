@@ -669,16 +669,42 @@ TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
   EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
 }
 
-// A character set that cannot hold Japanese gets the bytes, as a pipe does; so does a locale
-// that is not installed, whose character set cannot be known.
-TEST_F(OnATerminal, WithoutJapaneseInTheLocaleTheBytesGoOut) {
-  for (const char* locale : {"C", "xx_XX.UTF-8"}) {
+// The C and POSIX locales, which ssh sessions and containers leave, say nothing of the terminal,
+// nor does a locale that is not installed (the C library then stays in C): the terminal is taken
+// to be UTF-8. A pipe in the same locale still gets the bytes.
+TEST_F(OnATerminal, TheCLocaleIsTakenForUtf8) {
+  for (const char* locale : {"C", "POSIX", "xx_XX.UTF-8"}) {
     SCOPED_TRACE(locale);
-    const RunResult run = RunOn(ShortDiskB(), Terminal(true, locale));
-    EXPECT_EQ(run.out, TerminalLines(kDiskB + CuttingB()));
+    const RunResult out = RunOn(ShortDiskB(), Terminal(true, locale));
+    EXPECT_EQ(out.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
     const RunResult err = RunOn(ShortDiskB(), Terminal(false, locale));
-    EXPECT_EQ(err.err, TerminalLines(ShortRead("MB100", 256, 0)));
+    EXPECT_EQ(err.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
+                             ShortRead("MB100", 256, 0)));
+    RunOptions piped;
+    piped.out = Output::kPipe;
+    piped.err = Output::kPipe;
+    piped.environment = {std::string("LC_ALL=") + locale};
+    const RunResult pipe = RunOn(ShortDiskB(), piped);
+    EXPECT_EQ(pipe.out, kDiskB + CuttingB());
+    EXPECT_EQ(pipe.err, ShortRead("MB100", 256, 0));
   }
+}
+
+// A character set that cannot hold Japanese gets the bytes, as a pipe does: here ISO-8859-1,
+// from a locale made for the test where the C library is told to look (LOCPATH).
+TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
+  const TempDir locales;
+  const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
+                              (locales / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
+  }
+  RunOptions out = Terminal(true, "en_US.ISO-8859-1");
+  out.environment.push_back("LOCPATH=" + locales.path().string());
+  EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
+  RunOptions err = Terminal(false, "en_US.ISO-8859-1");
+  err.environment.push_back("LOCPATH=" + locales.path().string());
+  EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
 }
 
 // A full disk: the write fails at the device. The device is not removed.

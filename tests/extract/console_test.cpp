@@ -12,6 +12,7 @@
 #include <string>
 #endif
 
+#include "extract/console_system.h"
 #include "extract/messages.h"
 
 namespace d88test {
@@ -44,6 +45,25 @@ TEST(Print, OnATerminalLeavesTheProgramsLocaleAsItWas) {
   close(master);
   unsetenv("LC_ALL");
   std::setlocale(LC_CTYPE, "C");
+}
+
+// The locale's own character set, but for the C and POSIX locales and a locale that could not
+// be set, which leave the terminal's unknown: UTF-8 then.
+TEST(TerminalCharacterSet, IsTheLocalesSetButUtf8ForTheCLocale) {
+  struct Case {
+    const char* locale;
+    const char* codeset;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"C", "ANSI_X3.4-1968", "UTF-8"},
+                        Case{"POSIX", "ANSI_X3.4-1968", "UTF-8"}, Case{nullptr, "", "UTF-8"},
+                        Case{"C.UTF-8", "UTF-8", "UTF-8"}, Case{"ja_JP.eucJP", "EUC-JP", "EUC-JP"},
+                        Case{"en_US.ISO-8859-1", "ISO-8859-1", "ISO-8859-1"},
+                        Case{"en_US", "ANSI_X3.4-1968", "ANSI_X3.4-1968"},
+                        Case{"C.ascii", "ANSI_X3.4-1968", "ANSI_X3.4-1968"}}) {
+    SCOPED_TRACE(c.locale != nullptr ? c.locale : "(not set)");
+    EXPECT_EQ(extract::system::TerminalCharacterSet(c.locale, c.codeset), c.expected);
+  }
 }
 #endif
 
