@@ -176,7 +176,7 @@ std::int64_t D88Image::TrackPosition(int slot) const {
 }
 
 D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
-  TrackIndex* oldest = &tracks_[0];
+  TrackIndex* oldest = tracks_.data();
   for (TrackIndex& track : tracks_) {
     if (track.start == start) {
       track.last_use = ++uses_;
@@ -255,7 +255,7 @@ void D88Image::SortById(TrackIndex& track) {
   }
 }
 
-std::int64_t D88Image::Find(const TrackIndex& track, int c, int h, int r, int n) const {
+std::int64_t D88Image::Find(const TrackIndex& track, int c, int h, int r, int n) {
   if (!IsIdByte(c) || !IsIdByte(h) || !IsIdByte(r) || !IsIdByte(n)) {
     return -1;
   }

@@ -191,7 +191,7 @@ class D88Image {
   void Walk(TrackIndex& track);
   void SortById(TrackIndex& track);
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
-  std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n) const;
+  static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
   // The same for (c, h, r, n) in `slot`; `track` is the index it was looked up in, if any.
   std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track);
   SectorHealth Health(TrackIndex& track, std::int64_t found);

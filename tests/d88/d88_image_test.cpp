@@ -502,7 +502,7 @@ TEST_F(D88ImageTest, SecondOpenForgetsTheFirstFile) {
 // What the dump says of each sector: the status byte and the deleted-data mark as they stand in
 // its record, and whether a later record of the track has the same ID and other data.
 TEST_F(D88ImageTest, TellsWhatTheDumpSaysOfEachSector) {
-  struct Case {
+  struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding): fields in the table's order
     const char* what;
     std::uint8_t status;
     std::uint8_t mark;
@@ -781,6 +781,7 @@ class Differential : public D88ImageTest {
   Bytes RandomFile() {
     std::vector<Image> images;
     const int count = 1 + Below(3);
+    images.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       images.push_back(RandomImage());
     }

@@ -36,7 +36,7 @@ class PlainWalk {
   std::int64_t Walk(int slot, int c, int h, int r, int n, int* index = nullptr) const;
   // The bytes of a record's data that the file holds.
   Bytes Data(std::int64_t header, std::size_t maximum) const;
-  d88::SectorHealth Health(std::int64_t header, int index) const;
+  d88::SectorHealth Health(std::int64_t found, int index) const;
   // The header at `position`, or false when the file ends inside it.
   bool Header(std::int64_t position, const std::uint8_t*& header) const;
 
