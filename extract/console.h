@@ -9,16 +9,21 @@
 #ifndef D88CUT_EXTRACT_CONSOLE_H_
 #define D88CUT_EXTRACT_CONSOLE_H_
 
+#include <cstdint>
 #include <cstdio>
 
 namespace extract {
 
-// Writes `format` to `stream` (stdout or stderr), with "%s" replaced by `name` and each "%d", in
-// turn, by `first` and `second`. The format is Shift_JIS; the name is as the system gave it
+// How many numbers one message can hold.
+inline constexpr int kPrintNumbers = 4;
+
+// Writes `format` to `stream` (stdout or stderr), with "%s" replaced by `name` and each "%d" or
+// "%X", in turn, by `first`, `second`, `third` and `fourth`: "%d" in decimal, "%X" in capital
+// hexadecimal digits, at least two. The format is Shift_JIS; the name is as the system gave it
 // (UTF-8 on Windows, where the command line is taken wide; bytes elsewhere). The other stream is
 // flushed first, so that lines keep their order when both streams go to one place.
-void Print(std::FILE* stream, const char* format, const char* name = "", int first = 0,
-           int second = 0);
+void Print(std::FILE* stream, const char* format, const char* name = "", std::int64_t first = 0,
+           std::int64_t second = 0, std::int64_t third = 0, std::int64_t fourth = 0);
 
 }  // namespace extract
 

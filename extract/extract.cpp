@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <vector>
 
 #include "d88/d88_image.h"
 #include "extract/console.h"
@@ -21,6 +22,8 @@ namespace {
 // program exits.
 d88::D88Image image;
 std::array<std::uint8_t, kWorkBufferSize> work_buffer;
+// What the dump says of the sectors of the cut in progress.
+std::vector<d88::SectorReport> sector_reports;
 
 // Writes the whole file or nothing that passes for it: a file that could not be written in full
 // is removed, unless it is not a regular file (a device, say), which is left alone. A name that
@@ -60,8 +63,15 @@ bool CutDisk(const DiskKind& disk) {
   return complete;
 }
 
-bool HasLabel(const DiskLabel& label) {
-  return std::memcmp(work_buffer.data(), label.data(), kLabelLength) == 0;
+// The disk whose label the work buffer starts with, or none. Decided before any cut, which
+// fills the same buffer.
+const DiskKind* Recognise() {
+  for (const DiskKind& disk : kDiskKinds) {
+    if (std::memcmp(work_buffer.data(), disk.label.data(), kLabelLength) == 0) {
+      return &disk;
+    }
+  }
+  return nullptr;
 }
 
 // A failed read of the D88 file is said once a run, however many look-ups it spoils.
@@ -73,17 +83,81 @@ void ReportReadFailure() {
   }
 }
 
+// Whether the run has met a sector or an image that the dump itself says is not what the disk
+// held: the files are cut as the dump has them, and the status says they may be wrong.
+bool dump_flawed = false;
+
+// What the controller said of a sector it could not read, by its status byte.
+struct StatusMessage {
+  std::uint8_t status;
+  const char* format;
+};
+constexpr StatusMessage kStatusMessages[] = {
+    {d88::kStatusIdCrcError, kSectorIdCrcErrorFormat},
+    {d88::kStatusDataCrcError, kSectorDataCrcErrorFormat},
+    {d88::kStatusNoAddressMark, kSectorNoAddressMarkFormat},
+    {d88::kStatusNoDataMark, kSectorNoDataMarkFormat},
+};
+
+const char* ReadErrorFormat(std::uint8_t status) {
+  for (const StatusMessage& row : kStatusMessages) {
+    if (row.status == status) {
+      return row.format;
+    }
+  }
+  return kSectorErrorFormat;
+}
+
+// Says, once for each sector whose bytes went into the file `name`, what the dump says of it.
+// A sector wholly inside the skipped bytes is not in the file, and not named.
+void ReportSectors(const char* name, int n, int skip) {
+  const int sector_length = 128 << n;
+  for (std::size_t i = 0; i < sector_reports.size(); ++i) {
+    if (static_cast<std::int64_t>(i + 1) * sector_length <= skip) {
+      continue;
+    }
+    const d88::SectorReport& sector = sector_reports[i];
+    const d88::SectorHealth& health = sector.health;
+    if (health.ReadError()) {
+      Print(stderr, ReadErrorFormat(health.status), name, sector.c, sector.h, sector.r,
+            health.status);
+      dump_flawed = true;
+    }
+    // Deleted data is a state the disk's own software writes, read without error: worth a
+    // note, not a flaw of the dump.
+    if (health.Deleted()) {
+      Print(stderr, kSectorDeletedFormat, name, sector.c, sector.h, sector.r);
+    }
+    if (health.differing_copy) {
+      Print(stderr, kSectorDifferingCopyFormat, name, sector.c, sector.h, sector.r);
+      dump_flawed = true;
+    }
+  }
+}
+
+// An image whose disk size reaches past the end of the file: its cuts take what is there. After
+// a failed read the file's end cannot be told from the failure, and the failure is said instead.
+void ReportCutShort(int index) {
+  const std::int64_t held = image.HeldSize();
+  if (held < image.DiskSize() && !image.ReadFailed()) {
+    Print(stderr, kImageCutShortFormat, "", index + 1, image.DiskSize(), held);
+    dump_flawed = true;
+  }
+}
+
 }  // namespace
 
 bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length) {
   if (skip < 0 || length < 0 || length > kWorkBufferSize - skip) {
     return false;
   }
-  const int got = image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length);
+  const int got =
+      image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length, &sector_reports);
   // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
   const int kept = std::max(0, got - skip);
   Print(stdout, kCuttingFormat, name);
   ReportReadFailure();
+  ReportSectors(name, n, skip);
   const bool written = WriteFile(name, work_buffer.data() + skip, kept);
   if (kept < length) {
     Print(stderr, kShortReadFormat, name, length, kept);
@@ -108,27 +182,32 @@ int ExtractionRun(int argc, const char* const argv[]) {
     return kExitFailure;
   }
   read_failure_reported = false;
+  dump_flawed = false;
   ReportReadFailure();
   const int count = image.ImageCount();
   image.SetSectorRange(kFirstSector, kLastSector);
   bool complete = true;
+  bool known = false;
   for (int i = 0; i < count; ++i) {
     image.SelectImage(i);
-    if (image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, work_buffer.data(),
-                         kLabelSectorMaximum) < kLabelLength) {
-      ReportReadFailure();
-      continue;
-    }
-    for (const DiskKind& disk : kDiskKinds) {
-      if (HasLabel(disk.label)) {
-        Print(stdout, disk.recognised);
-        complete = CutDisk(disk) && complete;
-        break;
-      }
+    ReportCutShort(i);
+    const int label = image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
+                                       work_buffer.data(), kLabelSectorMaximum);
+    ReportReadFailure();
+    const DiskKind* disk = label >= kLabelLength ? Recognise() : nullptr;
+    if (disk != nullptr) {
+      known = true;
+      Print(stdout, disk->recognised);
+      complete = CutDisk(*disk) && complete;
     }
   }
+  ReportReadFailure();
+  // A failed read may have hidden the disk; the failure has been said.
+  if (!known && !image.ReadFailed()) {
+    Print(stderr, kNoKnownDiskFormat, "", count);
+  }
   // Even with every file whole, a failed read may have hidden images or sectors.
-  return complete && !image.ReadFailed() ? kExitOk : kExitIncomplete;
+  return complete && !dump_flawed && !image.ReadFailed() ? kExitOk : kExitIncomplete;
 }
 
 }  // namespace extract

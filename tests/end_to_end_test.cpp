@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
 #include "test_util.h"
 #include "tool_command.h"
 
@@ -31,40 +31,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "83 74 83 40" -> the bytes, as the console messages are listed.
-std::string Hex(const std::string& text) {
-  std::istringstream in(text);
-  std::string out;
-  unsigned value = 0;
-  while (in >> std::hex >> value) {
-    out += static_cast<char>(value);
-  }
-  return out;
-}
-
-const std::string kCannotOpen = Hex(
+const std::string kCannotOpen = HexBytes(
     "83 74 83 40 83 43 83 8B 82 F0 83 49 81 5B 83 76 83 93 82 C5 82 AB 82 DC 82 B9 82 F1 2E 0A");
 const std::string kDiskA =
-    Hex("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+    HexBytes("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
 const std::string kDiskB =
-    Hex("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
-const std::string kCannotRead = Hex(
+    HexBytes("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kCannotRead = HexBytes(
     "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
     "0A");
 const std::string kUserDisk =
-    Hex("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
-
-// "NAME は TOTAL バイト中 READ バイトしか読めませんでした.\n"
-std::string ShortRead(const std::string& name, int total, int read) {
-  return name + Hex("20 82 CD 20") + std::to_string(total) + Hex("20 83 6F 83 43 83 67 92 86 20") +
-         std::to_string(read) +
-         Hex("20 83 6F 83 43 83 67 82 B5 82 A9 93 C7 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
-             "0A");
-}
+    HexBytes("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
 
 // "NAME を書き込めませんでした.\n"
 std::string CannotWrite(const std::string& name) {
-  return name + Hex("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
+  return name +
+         HexBytes("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
 }
 
 // Sectors R first to last of one slot.
@@ -176,17 +158,42 @@ TEST_F(EndToEnd, WhatCannotBeReadAsAFileCannotBeOpened) {
   }
 }
 
-TEST_F(EndToEnd, FilesWithoutAKnownDiskPrintNothing) {
-  Image unlabelled = StandardDisk();
-  const Bytes cases[] = {{}, Bytes(kHeaderBytes - 1), unlabelled.Build()};
-  for (const Bytes& file : cases) {
-    SCOPED_TRACE(file.size());
-    const RunResult run = RunOn(file);
+// A file with no known disk says so on standard error, with the images looked at; standard
+// output stays empty and the status 0.
+TEST_F(EndToEnd, FilesWithoutAKnownDiskSaySo) {
+  struct Case {
+    Bytes file;
+    int images;
+  };
+  const Case cases[] = {{{}, 0}, {Bytes(kHeaderBytes - 1), 0}, {StandardDisk().Build(), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.size());
+    const RunResult run = RunOn(c.file);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, Lines(NoKnownDisk(c.images)));
     ExpectFiles({});
   }
+}
+
+// What the dump says of a sector reaches a person at a terminal as text, and a pipe as bytes,
+// after the line of the file it spoils.
+TEST_F(EndToEnd, SectorWarningsFollowTheirFile) {
+  Image disk = LabelledDisk(kDiskBLabel);
+  disk.tracks[59][1].status = 0xB0;  // MB101's first sector
+  RunOptions options;
+  options.err = Output::kMerged;
+  const RunResult run = RunOn(disk.Build(), options);
+  EXPECT_EQ(run.status, 2);
+  std::string expected = kDiskB;
+  for (const ExpectedFile& file : kDiskBFiles) {
+    expected += "cutting ... " + file.name + "\n";
+    if (file.name == "MB101") {
+      expected += SectorReadError("MB101", 29, 1, 2, 0xB0);
+    }
+  }
+  EXPECT_EQ(run.out, Lines(expected));
+  ExpectFiles(kDiskBFiles);
 }
 
 TEST_F(EndToEnd, DiskAYieldsItsNineteenFiles) {
@@ -667,6 +674,47 @@ TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kDiskB + CuttingB());
   EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+}
+
+// The messages about the dump's health, as a person reads them.
+TEST_F(OnATerminal, HealthMessagesReadAsUtf8) {
+  Image disk = LabelledDisk(kDiskBLabel);
+  disk.tracks[59][0].status = 0xA0;
+  disk.tracks[59][1].status = 0xB0;
+  disk.tracks[59][2].status = 0xE0;
+  disk.tracks[59][3].status = 0xF0;
+  disk.tracks[59][4].status = 0x07;
+  disk.tracks[59][5].deleted_mark = 0x10;
+  disk.tracks[59].push_back(disk.tracks[59][6]);
+  disk.tracks[59].back().data[0] ^= 1;
+  Bytes d88 = Concat({disk, StandardDisk()});
+  d88.resize(d88.size() - 1);
+  const RunResult run = RunOn(d88, Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  const std::int64_t whole = static_cast<std::int64_t>(StandardDisk().Build().size());
+  const std::string size = std::to_string(whole);
+  const std::string held = std::to_string(whole - 1);
+  EXPECT_EQ(
+      run.err,
+      Shown("MB100 のセクタ C 29 H 1 R 1 は ID の CRC エラーです (状態 A0).\n"
+            "MB101 のセクタ C 29 H 1 R 2 はデータの CRC エラーです (状態 B0).\n"
+            "MB101 のセクタ C 29 H 1 R 3 はアドレスマークがありません (状態 E0).\n"
+            "MB101 のセクタ C 29 H 1 R 4 はデータマークがありません (状態 F0).\n"
+            "MB102 のセクタ C 29 H 1 R 5 は読み取りエラーです (状態 07).\n"
+            "MB102 のセクタ C 29 H 1 R 6 は削除データです.\n"
+            "MB102 のセクタ C 29 H 1 R 7 には同じ ID で内容の違う記録があります. "
+            "最初の記録を使いました.\n"
+            "イメージ 2 は " +
+                size + " バイトのはずですが, " + held + " バイトしかありません.\n",
+            SectorReadError("MB100", 29, 1, 1, 0xA0) + SectorReadError("MB101", 29, 1, 2, 0xB0) +
+                SectorReadError("MB101", 29, 1, 3, 0xE0) +
+                SectorReadError("MB101", 29, 1, 4, 0xF0) +
+                SectorReadError("MB102", 29, 1, 5, 0x07) + SectorDeleted("MB102", 29, 1, 6) +
+                SectorDifferingCopy("MB102", 29, 1, 7) + ImageCutShort(2, whole, whole - 1)));
+  const RunResult unknown = RunOn(StandardDisk().Build(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(unknown.status, 0);
+  EXPECT_EQ(unknown.err,
+            Shown("知っているディスクはありませんでした (調べたイメージ 1 個).\n", NoKnownDisk(1)));
 }
 
 // The C and POSIX locales, which ssh sessions and containers leave, say nothing of the terminal,

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
+#include "extract/catalogue.h"
+#include "extract/messages.h"
+#include "plain_walk.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -68,8 +75,10 @@ class CutFileTest : public ::testing::Test {
     fs::current_path(dir_.path());
     const char* const argv[] = {"d88cut", "disk.d88", nullptr};
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_EQ(extract::ExtractionRun(2, argv), extract::kExitOk);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), NoKnownDisk(1));
   }
   void TearDown() override { fs::current_path(saved_); }
 
@@ -139,6 +148,293 @@ TEST_F(CutFileTest, TheWorkBufferBoundsSkipAndLength) {
     EXPECT_FALSE(Cut(0, 1, c.skip, c.length));
     EXPECT_FALSE(fs::exists(dir_ / "OUT"));
   }
+}
+
+// Whole runs in this process, each on a D88 file of its own, in a folder of their own.
+class RunTest : public ::testing::Test {
+ protected:
+  struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+  };
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+  }
+  void TearDown() override { fs::current_path(saved_); }
+
+  // The files of the last run are removed first, so that each run's are its own.
+  Outcome Run(const Bytes& d88) {
+    for (const std::string& name : ListDir(dir_.path())) {
+      fs::remove(dir_ / name);
+    }
+    const std::string disk = "disk" + std::to_string(runs_++) + ".d88";
+    WriteFile(dir_ / disk, d88);
+    const char* const argv[] = {"d88cut", disk.c_str(), nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome outcome;
+    outcome.status = extract::ExtractionRun(2, argv);
+    outcome.out = testing::internal::GetCapturedStdout();
+    outcome.err = testing::internal::GetCapturedStderr();
+    fs::remove(dir_ / disk);
+    return outcome;
+  }
+
+  // What a run on `d88` must say on standard output and write for the images of `kinds` (its
+  // first image of each), by the plain walk: the recognition line, the cutting lines, and each
+  // file with the bytes the dump holds for it. Short files are named in `short_reads`.
+  static std::string Expected(const Bytes& d88, const std::vector<int>& images,
+                              std::vector<std::pair<std::string, Bytes>>& files,
+                              std::string* short_reads = nullptr) {
+    PlainWalk walk(d88);
+    walk.SetSectorRange(1, 16);
+    std::string out;
+    for (int index : images) {
+      EXPECT_TRUE(walk.SelectImage(index));
+      const Bytes label = walk.ReadSector(0, 0, 0, 17, 1, 256);
+      for (const extract::DiskKind& disk : extract::kDiskKinds) {
+        if (label.size() >= 16 && std::equal(disk.label.begin(), disk.label.end(), label.begin())) {
+          out += disk.recognised;
+          extract::ForEachFile(disk, [&](const char* name, const extract::Extent& row) {
+            out += std::string("cutting ... ") + name + "\n";
+            Bytes bytes = walk.ReadSectors(row.slot, row.slot >> 1, row.slot & 1, row.first_sector,
+                                           1, row.length);
+            if (short_reads != nullptr && static_cast<int>(bytes.size()) < row.length) {
+              *short_reads += ShortRead(name, row.length, static_cast<int>(bytes.size()));
+            }
+            files.emplace_back(name, std::move(bytes));
+          });
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  void ExpectFiles(const std::vector<std::pair<std::string, Bytes>>& files) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+      names.push_back(name);
+      EXPECT_TRUE(SameBytes(bytes, ReadFile(dir_ / name))) << name;
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    EXPECT_EQ(ListDir(dir_.path()), names);
+  }
+
+  TempDir dir_;
+  fs::path saved_;
+  int runs_ = 0;
+};
+
+// What the dump says of a sector that a cut reads is said once, naming the file and the
+// sector; the file holds the dump's bytes all the same. A read error or a differing copy makes
+// the status 2; a deleted-data mark is a note.
+TEST_F(RunTest, SaysWhatTheDumpSaysOfEachSectorACutReads) {
+  struct Case {
+    const char* what;
+    std::function<void(Image&)> change;
+    std::string err;
+    int status;
+  };
+  const auto set = [](int slot, int r, std::uint8_t status, std::uint8_t mark) {
+    return [=](Image& disk) {
+      Record& record = disk.tracks[slot][static_cast<std::size_t>(r - 1)];
+      record.status = status;
+      record.deleted_mark = mark;
+    };
+  };
+  const auto copy = [](int slot, int r, bool differs) {
+    return [=](Image& disk) {
+      Record copied = disk.tracks[slot][static_cast<std::size_t>(r - 1)];
+      if (differs) {
+        copied.data[100] ^= 0x40;
+      }
+      disk.tracks[slot].push_back(copied);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"data CRC error", set(50, 3, 0xB0, 0), SectorReadError("MA001", 25, 0, 3, 0xB0), 2},
+      {"ID CRC error in a file's first sector", set(9, 1, 0xA0, 0),
+       SectorReadError("OPMPRG", 4, 1, 1, 0xA0), 2},
+      {"no address mark in a file's last sector", set(10, 12, 0xE0, 0),
+       SectorReadError("OPMPRG", 5, 0, 12, 0xE0), 2},
+      {"no data mark", set(72, 16, 0xF0, 0), SectorReadError("MA013", 36, 0, 16, 0xF0), 2},
+      {"a code of the dumping tool's own", set(58, 6, 0x42, 0),
+       SectorReadError("MB002", 29, 0, 6, 0x42), 2},
+      {"another", set(58, 7, 0x01, 0), SectorReadError("MB002", 29, 0, 7, 0x01), 2},
+      {"deleted data by status", set(12, 11, 0x10, 0), SectorDeleted("MA000", 6, 0, 11), 0},
+      {"deleted data by mark", set(13, 13, 0, 0x10), SectorDeleted("MA000", 6, 1, 13), 0},
+      {"both, once", set(13, 1, 0x10, 0x10), SectorDeleted("MA000", 6, 1, 1), 0},
+      {"a read error in deleted data", set(69, 5, 0xB0, 0x01),
+       SectorReadError("MA004", 34, 1, 5, 0xB0) + SectorDeleted("MA004", 34, 1, 5), 2},
+      {"a later record with other data", copy(70, 9, true), SectorDifferingCopy("MA007", 35, 0, 9),
+       2},
+      {"an identical later record", copy(70, 9, false), "", 0},
+      {"two sectors of one file, in run order",
+       [&](Image& disk) {
+         set(51, 1, 0xA0, 0)(disk);
+         set(50, 16, 0xB0, 0)(disk);
+       },
+       SectorReadError("MA001", 25, 0, 16, 0xB0) + SectorReadError("MA001", 25, 1, 1, 0xA0), 2},
+      {"a flagged sector, then a missing one",
+       [&](Image& disk) {
+         set(50, 3, 0xB0, 0)(disk);
+         disk.tracks[51].erase(disk.tracks[51].begin() + 4);
+       },
+       SectorReadError("MA001", 25, 0, 3, 0xB0) + ShortRead("MA001", 7680, 5120), 2},
+      // Copy protection and the like live where no cut reads: nothing is said of them.
+      {"flagged sectors that no cut reads",
+       [&](Image& disk) {
+         set(0, 1, 0xB0, 0x10)(disk);
+         set(58, 15, 0xE0, 0)(disk);
+         set(12, 10, 0, 0)(disk);
+         set(75, 1, 0xF0, 0x10)(disk);
+         disk.tracks[0].back().status = 0xB0;  // the label sector
+         copy(58, 16, true)(disk);
+         copy(0, 17, true)(disk);
+       },
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk = LabelledDisk(kDiskALabel);
+    c.change(disk);
+    const Bytes d88 = disk.Build();
+    std::vector<std::pair<std::string, Bytes>> files;
+    const std::string out = Expected(d88, {0}, files);
+    const Outcome run = Run(d88);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, c.err);
+    ExpectFiles(files);
+  }
+}
+
+// Disk B's files are named too, and a second image's sectors by its own files.
+TEST_F(RunTest, EachImageNamesItsOwnFiles) {
+  Image disk_b = LabelledDisk(kDiskBLabel);
+  disk_b.tracks[59][0].status = 0xB0;
+  disk_b.tracks[61].push_back(disk_b.tracks[61][12]);
+  disk_b.tracks[61].back().data[0] ^= 1;
+  Image disk_a = LabelledDisk(kDiskALabel);
+  disk_a.tracks[6][0].deleted_mark = 0x10;
+  const Bytes d88 = Concat({disk_b, disk_a});
+  std::vector<std::pair<std::string, Bytes>> files;
+  const std::string out = Expected(d88, {0, 1}, files);
+  const Outcome run = Run(d88);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.err, SectorReadError("MB100", 29, 1, 1, 0xB0) +
+                         SectorDifferingCopy("MB108", 30, 1, 13) +
+                         SectorDeleted("PSGPRG", 3, 0, 1));
+  ExpectFiles(files);
+}
+
+// An image whose disk size reaches past the end of the file is said, with how much of it there
+// is, and its cuts take what is there. A header cut short at the end is no image.
+TEST_F(RunTest, AnImageCutShortIsSaid) {
+  const Image disk = LabelledDisk(kDiskALabel);
+  const Bytes whole = disk.Build();
+  const std::int64_t size = static_cast<std::int64_t>(whole.size());
+  struct Case {
+    const char* what;
+    std::size_t length;
+    std::string err;  // before the short reads
+    int status;
+  };
+  const std::size_t label_track = disk.TrackOffset(0);
+  const Case cases[] = {
+      {"inside the header", kHeaderBytes - 1, NoKnownDisk(0), 0},
+      {"right after the header", kHeaderBytes, ImageCutShort(1, size, 688), 2},
+      {"before the label sector", label_track + 100,
+       ImageCutShort(1, size, static_cast<std::int64_t>(label_track) + 100), 2},
+      {"inside a cut", disk.TrackOffset(50) + 3 * 272 + 16 + 100,
+       ImageCutShort(1, size, static_cast<std::int64_t>(disk.TrackOffset(50)) + 3 * 272 + 116), 2},
+      {"after every cut", disk.TrackOffset(75) + 10,
+       ImageCutShort(1, size, static_cast<std::int64_t>(disk.TrackOffset(75)) + 10), 2},
+      {"one byte short", whole.size() - 1, ImageCutShort(1, size, size - 1), 2},
+      {"whole", whole.size(), "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes d88(whole.begin(), whole.begin() + static_cast<long>(c.length));
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::string short_reads;
+    const bool has_image = c.length >= kHeaderBytes;
+    const std::string out = has_image ? Expected(d88, {0}, files, &short_reads) : std::string();
+    // An image cut before its label is no known disk either.
+    const std::string unknown = has_image && out.empty() ? NoKnownDisk(1) : "";
+    const Outcome run = Run(d88);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, c.err + short_reads + unknown);
+    ExpectFiles(files);
+  }
+
+  SCOPED_TRACE("the second of two images");
+  Bytes two = Concat({LabelOnly(kUserDiskLabel), disk});
+  two.resize(two.size() - 5000);
+  const Outcome run = Run(two);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, ImageCutShort(2, size, size - 5000));
+}
+
+// A file with no disk the tool knows says so, with how many images it looked at; nothing is
+// written and the status stays 0, so that a script can run the tool over a folder of files.
+TEST_F(RunTest, NoKnownDiskIsSaid) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int images;
+  };
+  Image short_label = LabelOnly(kDiskALabel);
+  short_label.tracks[0][0].data.resize(15);
+  const std::string zip = "PK\x03\x04\x14\x00\x00\x00\x08\x00";
+  std::vector<Case> cases = {
+      {"an empty file", {}, 0},
+      {"a zip file", Bytes(zip.begin(), zip.end()), 0},
+      {"a disk without a label", StandardDisk().Build(), 1},
+      {"two of them", Concat({StandardDisk(), StandardDisk()}), 2},
+      {"a label sector of 15 bytes", short_label.Build(), 1},
+      {"seventy images, of which 64 are looked at",
+       Concat(std::vector<Image>(70, LabelOnly("(d)SYSTEM\xA5X1 D'\xA5"))), 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Run(c.file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, NoKnownDisk(c.images));
+    EXPECT_TRUE(ListDir(dir_.path()).empty());
+  }
+  // An unknown image beside a known one is passed over in silence.
+  const Outcome mixed = Run(Concat({StandardDisk(), LabelOnly(kUserDiskLabel)}));
+  EXPECT_EQ(mixed.status, 0);
+  EXPECT_EQ(mixed.out, extract::kUserDiskRecognised);
+  EXPECT_EQ(mixed.err, "");
+}
+
+// A disk is recognised by its label sector alone: after Disk A is cut, the work buffer holds
+// its last cut, whose first sector here starts with Disk B's label; that is no Disk B.
+TEST_F(RunTest, ACutIsNeverTakenForALabel) {
+  Image disk = LabelledDisk(kDiskALabel);
+  std::copy(kDiskBLabel.begin(), kDiskBLabel.end(), disk.tracks[58][5].data.begin());
+  const Bytes d88 = disk.Build();
+  std::vector<std::pair<std::string, Bytes>> files;
+  const std::string out = Expected(d88, {0}, files);
+  const Outcome run = Run(d88);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, out);
+  EXPECT_EQ(run.out.find(extract::kDiskBRecognised), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(files);
+  EXPECT_EQ(files.size(), 19U);
+  const Bytes mb002 = ReadFile(dir_ / "MB002");
+  ASSERT_GE(mb002.size(), 16U);
+  EXPECT_TRUE(SameBytes(ToBytes(kDiskBLabel), Bytes(mb002.begin(), mb002.begin() + 16)));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The messages about the dump's health, spelled out as the Shift_JIS bytes the tool must write,
+// independently of the tool's own message table.
+#ifndef D88CUT_TESTS_EXPECTED_MESSAGES_H_
+#define D88CUT_TESTS_EXPECTED_MESSAGES_H_
+
+#include <cstdint>
+#include <string>
+
+namespace d88test {
+
+// "83 74 83 40" -> the bytes.
+std::string HexBytes(const std::string& text);
+
+// "NAME のセクタ C c H h R r " followed by what the dump says of it, for each status byte that
+// says the controller could not read the sector (its kind and "(状態 XX).").
+std::string SectorReadError(const std::string& name, int c, int h, int r, std::uint8_t status);
+// "NAME のセクタ C c H h R r は削除データです.\n"
+std::string SectorDeleted(const std::string& name, int c, int h, int r);
+// "NAME のセクタ C c H h R r には同じ ID で内容の違う記録があります. 最初の記録を使いました.\n"
+std::string SectorDifferingCopy(const std::string& name, int c, int h, int r);
+// "NAME は TOTAL バイト中 READ バイトしか読めませんでした.\n"
+std::string ShortRead(const std::string& name, int total, int read);
+// "イメージ N は SIZE バイトのはずですが, HELD バイトしかありません.\n"
+std::string ImageCutShort(int number, std::int64_t size, std::int64_t held);
+// "知っているディスクはありませんでした (調べたイメージ N 個).\n"
+std::string NoKnownDisk(int images);
+
+}  // namespace d88test
+
+#endif  // D88CUT_TESTS_EXPECTED_MESSAGES_H_
