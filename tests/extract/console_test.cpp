@@ -17,6 +17,7 @@
 
 #include "extract/console_system.h"
 #include "extract/messages.h"
+#include "test_util.h"
 
 namespace d88test {
 namespace {
@@ -24,7 +25,8 @@ namespace {
 // What Print writes to a file: the bytes, with every number in its place.
 std::string Printed(const char* format, const char* name, std::int64_t first, std::int64_t second,
                     std::int64_t third, std::int64_t fourth) {
-  std::FILE* file = std::tmpfile();
+  const TempDir dir;
+  std::FILE* file = std::fopen((dir / "printed").string().c_str(), "wb+");
   EXPECT_NE(file, nullptr);
   if (file == nullptr) {
     return "";
