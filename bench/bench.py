@@ -67,12 +67,20 @@ def main():
 
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is needed (Debian package time)")
-    results = {(name, d88): [] for name in programs for d88 in (ordinary, walk)}
+    # The two worst inputs for a reader that walks each track once: tiny images whose tracks all
+    # run into one shared tail of 65,535 records, with one start per image or one per slot.
+    tails = {label: os.path.join(inputs, f"{label}.d88") for label in ("tail", "starts")}
+    tail_records = {}
+    for label in tails:
+        with open(os.path.join(inputs, f"{label}.records")) as f:
+            tail_records[label] = int(f.read())
+    timed = (ordinary, walk, *tails.values())
+    results = {(name, d88): [] for name in programs for d88 in timed}
     with tempfile.TemporaryDirectory() as cwd:
         for i in range(runs):
-            for d88 in (ordinary, walk):
+            for d88 in timed:
                 for name, program in programs.items():
-                    if name == "floor" and d88 == walk:
+                    if name == "floor" and d88 != ordinary:
                         continue
                     results[(name, d88)].append(run(program, d88, cwd))
 
@@ -89,12 +97,21 @@ def main():
                   f" (median of pairwise ratios {statistics.median(ratios):.3f})")
         print(f"   floor   {floor * 1000:8.1f} ms")
 
-        print("\n2. walk-heavy work (records walked per cpu second, median)")
+        print("\n2. walk-heavy work (records a walk per look-up would take, per cpu second, median)")
         for name in ("d88cut",):
             cpu = median(name, walk, 1)
             runs_done = len(results[(name, walk)])
             print(f"   {name:7s} {walk_records / cpu / 1e6:8.1f} M records/s"
                   f"   ({cpu * 1000:.1f} ms cpu, {runs_done} run{'s' if runs_done > 1 else ''})")
+
+        print("\n3. the worst inputs, against the ordinary one (wall time, median)")
+        ordinary_wall = median("d88cut", ordinary, 0)
+        for label, d88 in tails.items():
+            what = ("one start per image" if label == "tail" else "one start per slot")
+            wall = median("d88cut", d88, 0)
+            print(f"   {label:7s} {os.path.getsize(d88):,} bytes, {what}, {tail_records[label]:,}"
+                  f" records for a walk per look-up: {wall * 1000:.1f} ms,"
+                  f" {wall / ordinary_wall:.2f} x ordinary, peak {median('d88cut', d88, 2):,} KiB")
 
         worst = os.path.join(inputs, "worst.d88")
         with open(os.path.join(inputs, "worst.records")) as f:
@@ -104,7 +121,7 @@ def main():
               f" look-up walks a track of 65,535 records: {worst_records:,} records in"
               f" {wall:.2f} s wall, {cpu:.2f} s cpu, peak {peak:,} KiB (one run)")
 
-        print("\n3. system calls of one run, and peak memory (median max RSS)")
+        print("\n4. system calls of one run, and peak memory (median max RSS)")
         for d88, label in ((ordinary, "ordinary"), (walk, "walk-heavy")):
             for name in ("d88cut", "floor"):
                 if name == "floor" and d88 == walk:

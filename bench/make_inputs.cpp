@@ -7,12 +7,21 @@
 //                  every slot of an image names one track of 65,535 records whose wanted
 //                  sectors come last;
 //   worst.records  how many records a run on worst.d88 walks.
+//   tail.d88       64 tiny Disk A images whose every slot starts with one record of the image's
+//                  own that leaps over the images after it into one shared tail of 65,534
+//                  records, the wanted sectors last: a look-up walks 65,535 records, but all
+//                  the slots of an image start at the same place;
+//   starts.d88     the same with a leap of its own for every slot that a run reads, so that no
+//                  two slots start a track at the same place;
+//   tail.records, starts.records  how many records a run on them walks when every look-up
+//                  walks its track from the first record.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "catalogue_files.h"
 #include "d88_writer.h"
@@ -98,6 +107,70 @@ d88test::Image Worst(std::int64_t& records) {
   return image;
 }
 
+// The images of tail.d88 (one start per image) or starts.d88 (one per slot read), followed by
+// the shared tail; through `records`, what a run on it walks looking up every sector afresh.
+d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
+  const std::vector<SectorRead> reads = DiskAReads();
+  std::vector<int> slots;
+  for (const SectorRead& read : reads) {
+    if (std::find(slots.begin(), slots.end(), read.slot) == slots.end()) {
+      slots.push_back(read.slot);
+    }
+  }
+  const std::size_t starts = start_per_slot ? slots.size() : 1;
+  const std::size_t image_size = d88test::kHeaderBytes + starts * d88test::kRecordHeaderBytes;
+  const std::size_t tail = 64 * image_size;
+
+  d88test::Bytes file;
+  for (std::size_t index = 0; index < 64; ++index) {
+    d88test::Image image;
+    std::vector<d88test::Record>& leaps = image.tracks[0];
+    for (std::size_t start = 0; start < starts; ++start) {
+      // A record with no data of its own whose data size reaches the tail.
+      const std::size_t data = index * image_size + d88test::kHeaderBytes +
+                               (start + 1) * d88test::kRecordHeaderBytes;
+      d88test::Record leap = kDecoy;
+      leap.sector_count = kMaxRecords;
+      leap.data_size = static_cast<std::uint16_t>(tail - data);
+      leaps.push_back(leap);
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      image.track_offsets[slots[i]] = static_cast<std::uint32_t>(
+          d88test::kHeaderBytes + (start_per_slot ? i : 0) * d88test::kRecordHeaderBytes);
+    }
+    d88test::Append(file, image.Build());
+  }
+
+  const d88test::Image disk_a = d88test::LabelledDisk(bench::BusiestLabel());
+  std::vector<d88test::Record> wanted;
+  for (int slot : slots) {
+    const auto& track = disk_a.tracks.at(slot);
+    wanted.insert(wanted.end(), track.begin(), track.end());
+  }
+  d88test::Image tail_image;
+  std::vector<d88test::Record>& track = tail_image.tracks[0];
+  track.assign(static_cast<std::size_t>(kMaxRecords) - 1 - wanted.size(), kDecoy);
+  track.insert(track.end(), wanted.begin(), wanted.end());
+  for (d88test::Record& record : track) {
+    record.sector_count = kMaxRecords;
+  }
+  // The tail's records without the image header that Build puts before them: the file's 65th
+  // header, which no run reads, is the tail's first bytes.
+  const d88test::Bytes built = tail_image.Build();
+  file.insert(file.end(), built.begin() + static_cast<long>(d88test::kHeaderBytes), built.end());
+
+  // The leap is record 0 of every walk, the tail's records 1 on.
+  records = 0;
+  for (const SectorRead& read : reads) {
+    const auto found = std::find_if(track.begin(), track.end(), [&read](const d88test::Record& r) {
+      return r.c == (read.slot >> 1) && r.h == (read.slot & 1) && r.r == read.r && r.n == 1;
+    });
+    records += (found - track.begin()) + 2;
+  }
+  records *= 64;
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -131,5 +204,12 @@ int main(int argc, char* argv[]) {
   }
   d88test::WriteFile(dir / "worst.d88", worst);
   std::ofstream(dir / "worst.records") << worst_records * 64 << "\n";
+
+  for (const bool start_per_slot : {false, true}) {
+    const std::string name = start_per_slot ? "starts" : "tail";
+    std::int64_t records = 0;
+    d88test::WriteFile(dir / (name + ".d88"), SharedTail(start_per_slot, records));
+    std::ofstream(dir / (name + ".records")) << records << "\n";
+  }
   return 0;
 }

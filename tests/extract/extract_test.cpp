@@ -164,9 +164,11 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override { fs::current_path(saved_); }
 
-  // The files of the last run are removed first, so that each run's are its own.
+  // The files of the last run are removed first, so that each run's are its own. Each run has
+  // a D88 file of its own name: the run's reader keeps the last one open, and Windows may not
+  // remove an open file at once.
   Outcome Run(const Bytes& d88) {
-    for (const std::string& name : ListDir(dir_.path())) {
+    for (const std::string& name : Outputs()) {
       fs::remove(dir_ / name);
     }
     const std::string disk = "disk" + std::to_string(runs_++) + ".d88";
@@ -178,8 +180,18 @@ class RunTest : public ::testing::Test {
     outcome.status = extract::ExtractionRun(2, argv);
     outcome.out = testing::internal::GetCapturedStdout();
     outcome.err = testing::internal::GetCapturedStderr();
-    fs::remove(dir_ / disk);
     return outcome;
+  }
+
+  // What the runs wrote: the folder's names but the D88 files'.
+  std::vector<std::string> Outputs() const {
+    std::vector<std::string> names = ListDir(dir_.path());
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                 return name.size() > 4 && name.substr(name.size() - 4) == ".d88";
+                               }),
+                names.end());
+    return names;
   }
 
   // What a run on `d88` must say on standard output and write for the images of `kinds` (its
@@ -221,7 +233,7 @@ class RunTest : public ::testing::Test {
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    EXPECT_EQ(ListDir(dir_.path()), names);
+    EXPECT_EQ(Outputs(), names);
   }
 
   TempDir dir_;
@@ -408,7 +420,7 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, NoKnownDisk(c.images));
-    EXPECT_TRUE(ListDir(dir_.path()).empty());
+    EXPECT_TRUE(Outputs().empty());
   }
   // An unknown image beside a known one is passed over in silence.
   const Outcome mixed = Run(Concat({StandardDisk(), LabelOnly(kUserDiskLabel)}));
