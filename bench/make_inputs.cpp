@@ -127,8 +127,8 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     std::vector<d88test::Record>& leaps = image.tracks[0];
     for (std::size_t start = 0; start < starts; ++start) {
       // A record with no data of its own whose data size reaches the tail.
-      const std::size_t data = index * image_size + d88test::kHeaderBytes +
-                               (start + 1) * d88test::kRecordHeaderBytes;
+      const std::size_t data =
+          index * image_size + d88test::kHeaderBytes + (start + 1) * d88test::kRecordHeaderBytes;
       d88test::Record leap = kDecoy;
       leap.sector_count = kMaxRecords;
       leap.data_size = static_cast<std::uint16_t>(tail - data);

@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #if !defined(_WIN32)
 #include <pty.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 #endif
-
-#include <cstdio>
-#include <string>
 
 #include "extract/console_system.h"
 #include "extract/messages.h"

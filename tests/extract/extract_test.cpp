@@ -358,13 +358,15 @@ TEST_F(RunTest, AnImageCutShortIsSaid) {
     int status;
   };
   const std::size_t label_track = disk.TrackOffset(0);
+  // 100 bytes into the data of a track's fourth record of 256 bytes.
+  constexpr std::size_t kInsideR4 = 3 * (kRecordHeaderBytes + 256) + kRecordHeaderBytes + 100;
   const Case cases[] = {
       {"inside the header", kHeaderBytes - 1, NoKnownDisk(0), 0},
       {"right after the header", kHeaderBytes, ImageCutShort(1, size, 688), 2},
       {"before the label sector", label_track + 100,
        ImageCutShort(1, size, static_cast<std::int64_t>(label_track) + 100), 2},
-      {"inside a cut", disk.TrackOffset(50) + 3 * 272 + 16 + 100,
-       ImageCutShort(1, size, static_cast<std::int64_t>(disk.TrackOffset(50)) + 3 * 272 + 116), 2},
+      {"inside a cut", disk.TrackOffset(50) + kInsideR4,
+       ImageCutShort(1, size, static_cast<std::int64_t>(disk.TrackOffset(50) + kInsideR4)), 2},
       {"after every cut", disk.TrackOffset(75) + 10,
        ImageCutShort(1, size, static_cast<std::int64_t>(disk.TrackOffset(75)) + 10), 2},
       {"one byte short", whole.size() - 1, ImageCutShort(1, size, size - 1), 2},
@@ -382,7 +384,10 @@ TEST_F(RunTest, AnImageCutShortIsSaid) {
     const Outcome run = Run(d88);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, out);
-    EXPECT_EQ(run.err, c.err + short_reads + unknown);
+    std::string err = c.err;
+    err += short_reads;
+    err += unknown;
+    EXPECT_EQ(run.err, err);
     ExpectFiles(files);
   }
 
@@ -404,10 +409,10 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
   };
   Image short_label = LabelOnly(kDiskALabel);
   short_label.tracks[0][0].data.resize(15);
-  const std::string zip = "PK\x03\x04\x14\x00\x00\x00\x08\x00";
+  const Bytes zip = {'P', 'K', 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x08, 0x00};
   std::vector<Case> cases = {
       {"an empty file", {}, 0},
-      {"a zip file", Bytes(zip.begin(), zip.end()), 0},
+      {"a zip file", zip, 0},
       {"a disk without a label", StandardDisk().Build(), 1},
       {"two of them", Concat({StandardDisk(), StandardDisk()}), 2},
       {"a label sector of 15 bytes", short_label.Build(), 1},
