@@ -1,3 +1,4 @@
+// D88Image: the images of a D88 file, their track tables, and the look-up of sectors in them.
 #include "d88/d88_image.h"
 
 #include <algorithm>

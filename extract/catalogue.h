@@ -57,8 +57,7 @@ struct Rows {
   // Implicit, so that a row names its arrays as they are.
   template <std::size_t N>
   // cppcheck-suppress noExplicitConstructor
-  constexpr Rows(const T (&rows)[N])
-      : data(rows), count(N) {}  // NOLINT(google-explicit-constructor)
+  constexpr Rows(const T (&rows)[N]) : data(rows), count(N) {}
 
   constexpr const T* begin() const { return data; }
   constexpr const T* end() const { return data + count; }

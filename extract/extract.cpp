@@ -1,3 +1,4 @@
+// The extraction run: each image recognised by its label, the files of the known disks cut.
 #include "extract/extract.h"
 
 #include <algorithm>
@@ -18,10 +19,12 @@ namespace extract {
 
 namespace {
 
-// The one reader and the one buffer of the run. The reader's stream stays open until the
-// program exits.
+// The run's state, all of it. The one reader and the one buffer of the run; the reader's stream
+// stays open until the program exits.
 d88::D88Image image;
 std::array<std::uint8_t, kWorkBufferSize> work_buffer;
+// Whether this run has said that a read of the D88 file failed.
+bool read_failure_reported = false;
 // What the dump says of the sectors of the cut in progress.
 std::vector<d88::SectorReport> sector_reports;
 
@@ -75,7 +78,6 @@ const DiskKind* Recognise() {
 }
 
 // A failed read of the D88 file is said once a run, however many look-ups it spoils.
-bool read_failure_reported = false;
 void ReportReadFailure() {
   if (image.ReadFailed() && !read_failure_reported) {
     read_failure_reported = true;

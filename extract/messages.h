@@ -1,6 +1,7 @@
 // Console messages, every one of them. The Japanese ones are Shift_JIS bytes, written as escapes
 // so that the source stays ASCII; a literal is split where the next character would join an
-// escape. In each, "%s" stands for a name and comes before any "%d" or "%X" (see console.h).
+// escape. In each, "%s" stands for a name, at most once, and each "%d" or "%X", in turn, for a
+// number, before or after the name (see console.h).
 #ifndef D88CUT_EXTRACT_MESSAGES_H_
 #define D88CUT_EXTRACT_MESSAGES_H_
 

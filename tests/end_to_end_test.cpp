@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,18 @@ Bytes Contents(const ExpectedFile& file) {
     }
   }
   return out;
+}
+
+// The bytes of the sectors the file `name` of either disk covers.
+Bytes Contents(const std::string& name) {
+  for (const std::vector<ExpectedFile>* files : {&kDiskAFiles, &kDiskBFiles}) {
+    for (const ExpectedFile& file : *files) {
+      if (file.name == name) {
+        return Contents(file);
+      }
+    }
+  }
+  throw std::invalid_argument("no file is called " + name);
 }
 
 std::string Cutting(const std::vector<ExpectedFile>& files) {
@@ -307,7 +320,7 @@ TEST_F(EndToEnd, OnlyTheFirstSixteenBytesOfTheLabelSectorCount) {
   const RunResult exact = RunOn(sixteen.Build());
   EXPECT_EQ(exact.status, 0);
   EXPECT_EQ(exact.out, Lines(kDiskA + Cutting(kDiskAFiles)));
-  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
+  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
 }
 
 // A run that ends short writes exactly the whole sectors read before the gap, never bytes that
@@ -342,8 +355,8 @@ TEST_F(EndToEnd, UnwritableFileIsReported) {
   EXPECT_EQ(run.err, Lines(CannotWrite("OPMPRG") + CannotWrite("MB108")));
   EXPECT_TRUE(fs::is_directory(dir_ / "OPMPRG"));
   EXPECT_TRUE(fs::is_empty(dir_ / "OPMPRG"));
-  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[1]), ReadFile(dir_ / "PSGPRG")));
-  EXPECT_TRUE(SameBytes(Contents(kDiskBFiles[16]), ReadFile(dir_ / "MB107")));
+  EXPECT_TRUE(SameBytes(Contents("PSGPRG"), ReadFile(dir_ / "PSGPRG")));
+  EXPECT_TRUE(SameBytes(Contents("MB107"), ReadFile(dir_ / "MB107")));
 }
 
 // With both streams in one place (2>&1), each message stands after the line of the file it is
@@ -550,7 +563,7 @@ TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
-  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
+  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
 }
 
 // A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
@@ -765,7 +778,7 @@ TEST_F(EndToEnd, FullDiskIsReported) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, CannotWrite("PSGPRG"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "PSGPRG"));
-  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[0]), ReadFile(dir_ / "OPMPRG")));
+  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
 }
 
 // A regular file that could be written only in part is removed, so that no truncated file
@@ -778,7 +791,7 @@ TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
   EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(dir_ / "OPMPRG"));
   EXPECT_FALSE(fs::exists(dir_ / "MA001"));
-  EXPECT_TRUE(SameBytes(Contents(kDiskAFiles[7]), ReadFile(dir_ / "MA005")));
+  EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));
 }
 #endif
 

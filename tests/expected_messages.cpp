@@ -1,3 +1,4 @@
+// The expected messages about the dump's health, built from their Shift_JIS bytes.
 #include "expected_messages.h"
 
 #include <sstream>

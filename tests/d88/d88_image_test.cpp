@@ -1,3 +1,4 @@
+// D88Image against images made by the test writer: images, tracks, look-ups and their limits.
 #include "d88/d88_image.h"
 
 #include <gtest/gtest.h>

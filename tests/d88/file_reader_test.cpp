@@ -1,3 +1,4 @@
+// FileReader on files, streams and failing reads: the bytes, the ends, and the file's identity.
 #include "d88/file_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The catalogue's compile-time check that every cut fits the work buffer.
 #include "extract/catalogue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Print: how a message takes its numbers, and what a terminal gets: its locale's character set.
 #include "extract/console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The extraction run called in the test's own process: CutFile and ExtractionRun.
 #include "extract/extract.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,16 @@ TEST(ExtractionRun, UsageWithoutAProgramNameNamesTheTool) {
   const char* const blank[] = {"", nullptr};
   const char* const no_path[] = {"cut", nullptr, nullptr};
   struct Case {
+    const char* what;
     int argc;
     const char* const* argv;
     const char* usage;
   };
-  for (const Case& c :
-       {Case{0, empty, "Usage: d88cut [d88file]\n"},
-        Case{0, uncounted, "Usage: d88cut [d88file]\n"},
-        Case{1, blank, "Usage: d88cut [d88file]\n"}, Case{2, no_path, "Usage: cut [d88file]\n"}}) {
+  for (const Case& c : {Case{"no words", 0, empty, "Usage: d88cut [d88file]\n"},
+                        Case{"argc 0", 0, uncounted, "Usage: d88cut [d88file]\n"},
+                        Case{"an empty name", 1, blank, "Usage: d88cut [d88file]\n"},
+                        Case{"a null path", 2, no_path, "Usage: cut [d88file]\n"}}) {
+    SCOPED_TRACE(c.what);
     testing::internal::CaptureStderr();
     EXPECT_EQ(extract::ExtractionRun(c.argc, c.argv), extract::kExitFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.usage);

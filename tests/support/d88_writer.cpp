@@ -1,3 +1,4 @@
+// The test D88 writer: images built in memory from tracks of records, byte by byte.
 #include "d88_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The reader's look-up rules as a plain walk of each track, the reference for its index.
 #include "plain_walk.h"
 
 #include <algorithm>
