@@ -2,8 +2,10 @@
 //   make_corpus DIR  ->  DIR/run/*, DIR/reader/* and DIR/d88.dict
 // Run seeds are D88 files; reader seeds are the same files followed by a tail of parameters.
 // The disks, their labels and the tracks their cuts read come from the catalogue.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -24,12 +26,13 @@ std::string Label(const extract::DiskKind& disk) {
 
 // The disk kind with this label.
 const extract::DiskKind& Kind(const std::string& label) {
-  for (const extract::DiskKind& disk : extract::kDiskKinds) {
-    if (Label(disk) == label) {
-      return disk;
-    }
+  const auto* const found =
+      std::find_if(std::begin(extract::kDiskKinds), std::end(extract::kDiskKinds),
+                   [&label](const extract::DiskKind& disk) { return Label(disk) == label; });
+  if (found == std::end(extract::kDiskKinds)) {
+    throw std::invalid_argument("no disk kind has the label " + label);
   }
-  throw std::invalid_argument("no disk kind has the label " + label);
+  return *found;
 }
 
 // The track slots a disk's cuts read: each file's first, through the one its last sector is in.

@@ -344,7 +344,8 @@ void ReadOutputs(const std::vector<int*>& descriptors, std::vector<std::string>&
       if (got > 0) {
         texts[which[k]].append(chunk, static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
-        CloseIfOpen(*descriptors[which[k]]);
+        int& ended = *descriptors[which[k]];
+        CloseIfOpen(ended);
       }
     }
   }
