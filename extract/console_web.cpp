@@ -20,8 +20,7 @@ namespace extract::system {
 
 bool WriteToConsole(std::FILE* stream, const Message& message) {
   const std::string bytes = message.before + message.name + message.after;
-  return d88cut_hand_to_page(stream == stderr ? 2 : 1, bytes.data(),
-                             static_cast<int>(bytes.size())) != 0;
+  return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0;
 }
 
 std::string NativeName(const std::string& name) {

@@ -423,7 +423,9 @@
     const article = make("article", { class: "run" }, make("h2", {}, file.name));
     article.dataset.status = run.exitStatus;
     article.append(showStatus(run.exitStatus), say(make("h3"), "console"),
-                   make("pre", { class: "console", lang: "ja" }, shiftJis.decode(run.said)));
+                   // Focusable, so that a long one scrolls from the keyboard too.
+                   say(make("pre", { class: "console", lang: "ja", tabIndex: 0 },
+                            shiftJis.decode(run.said)), "console", [], "aria-label"));
     if (zip) {
       const name = zipName(file.name);
       const link = make("a", { class: "zip", href: URL.createObjectURL(zip), download: name });
