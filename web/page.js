@@ -251,13 +251,16 @@
       : [];
     FS.mkdir(home);
     for (const folder of folders) FS.mkdir(`${home}/${folder}`);
+    // What the tool said, as runs of bytes from one stream: [{stream, bytes}].
     const said = [];
     let line = [];
     let next = 0;
     consoleSink = (stream, chunk) => {
+      if (!said.length || said[said.length - 1].stream !== stream) said.push({ stream, bytes: [] });
+      const run = said[said.length - 1].bytes;
       for (const value of chunk) {
         const byte = value & 255;
-        said.push(byte);
+        run.push(byte);
         if (stream !== 1) continue;
         line.push(byte);
         if (byte !== 0x0a) continue;
@@ -278,7 +281,7 @@
     const files = collect(FS, home, "", []);
     FS.rmdir(home);
     FS.unlink(input);
-    return { exitStatus, said: Uint8Array.from(said), files, description };
+    return { exitStatus, said, files, description };
   }
 
   async function sha1(data) {
@@ -406,6 +409,16 @@
     return legend;
   }
 
+  // The tool's standard error (its warnings) stands out from its standard output.
+  function showConsole(said) {
+    const pre = make("pre", { class: "console", lang: "ja", tabIndex: 0 });
+    for (const { stream, bytes } of said) {
+      const words = shiftJis.decode(Uint8Array.from(bytes));
+      pre.append(stream === 2 ? make("span", { class: "stderr" }, words) : words);
+    }
+    return pre;
+  }
+
   function showStatus(exitStatus) {
     const known = exitStatus >= 0 && exitStatus <= 2;
     return make("p", { class: known ? `status-${exitStatus}` : "status-other" },
@@ -424,8 +437,7 @@
     article.dataset.status = run.exitStatus;
     article.append(showStatus(run.exitStatus), say(make("h3"), "console"),
                    // Focusable, so that a long one scrolls from the keyboard too.
-                   say(make("pre", { class: "console", lang: "ja", tabIndex: 0 },
-                            shiftJis.decode(run.said)), "console", [], "aria-label"));
+                   say(showConsole(run.said), "console", [], "aria-label"));
     if (zip) {
       const name = zipName(file.name);
       const link = make("a", { class: "zip", href: URL.createObjectURL(zip), download: name });

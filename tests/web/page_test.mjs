@@ -111,11 +111,16 @@ function runTool(bytes) {
   const fd = fs.openSync(said, "w");
   const run = spawnSync(options.tool, [input], { cwd, stdio: ["ignore", fd, fd] });
   fs.closeSync(fd);
+  // Once more for what went to standard error alone, in a folder of its own.
+  const again = path.join(folder, "again");
+  fs.mkdirSync(again);
+  const errors = spawnSync(options.tool, [input], { cwd: again, stdio: ["ignore", "ignore", "pipe"] });
   const files = new Map();
   for (const name of fs.readdirSync(cwd).sort()) {
     files.set(name, new Uint8Array(fs.readFileSync(path.join(cwd, name))));
   }
-  return { status: run.status, text: shiftJis.decode(fs.readFileSync(said)), files };
+  return { status: run.status, text: shiftJis.decode(fs.readFileSync(said)),
+           errors: shiftJis.decode(errors.stderr), files };
 }
 
 // ---- The page ------------------------------------------------------------------------------
@@ -188,6 +193,8 @@ async function cutInPage(page, name, bytes) {
     status: Number(element.dataset.status),
     statusText: element.querySelector("p[class^=status]").textContent,
     text: element.querySelector("pre.console").textContent,
+    errors: Array.from(element.querySelectorAll("pre.console .stderr"),
+                       (span) => span.textContent).join(""),
     ms: Number(element.dataset.ms),
     files: Array.from(element.querySelectorAll("table.files tbody tr"), (row) => ({
       name: row.cells[0].textContent,
@@ -236,6 +243,13 @@ function assertSameBytes(actual, expected, what) {
 function assertAsTheTool(shown, native, what) {
   assert.equal(shown.status, native.status, `${what}: exit status`);
   assert.equal(shown.text, native.text, `${what}: console text`);
+  assert.equal(shown.errors, native.errors, `${what}: the warnings shown as such`);
+  // A folder per recognised disk when there are two or more, named by the image's number.
+  const recognised = (native.text.match(/を認識しました/g) ?? []).length;
+  for (const [name] of shown.zip) {
+    if (recognised > 1) assert.match(name, /^\d\d (Disk A|Disk B|User Disk)\/[^/]+$/, what);
+    else assert.doesNotMatch(name, /\//, what);
+  }
   const cut = flattened(shown.zip);
   assert.deepEqual([...cut.keys()], [...native.files.keys()], `${what}: file names`);
   for (const [name, bytes] of native.files) assertSameBytes(cut.get(name), bytes, `${what}: ${name}`);
@@ -249,7 +263,7 @@ function assertAsTheTool(shown, native, what) {
 
 // The map of each image against the file itself: every record of the image is on the map, and
 // the sectors shown as cut are those whose bytes are in the image's files.
-function assertMap(shown, d88, expectedMissing) {
+function assertMap(shown, d88, expectedMissing, expectedShort = []) {
   const starts = imageStarts(d88);
   assert.equal(shown.images.length, starts.length, "images on the map");
   const sizes = new Map();
@@ -264,6 +278,9 @@ function assertMap(shown, d88, expectedMissing) {
     const bytes = single ? (image.cut ? sizes.get("") : 0) : sizes.get(folder) ?? 0;
     assert.equal(image.cut * 256, bytes, `image ${i + 1}: sectors cut`);
     assert.equal(image.missing, expectedMissing[i] ?? 0, `image ${i + 1}: sectors missing`);
+    assert.equal(image.short, expectedShort[i] ?? 0, `image ${i + 1}: sectors short`);
+    const label = records(d88, starts[i], 0).some((record) => record.r === 17);
+    assert.equal(image.label, label ? 1 : 0, `image ${i + 1}: the label sector`);
     assert.equal(image.present + image.cut + image.short + image.label,
                  recordCount(d88, starts[i]), `image ${i + 1}: records on the map`);
   });
@@ -327,6 +344,8 @@ const cases = {
     let d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
     d88 = withRecordByte(d88, diskA, 9, 3, 0x08, 0xb0);
     d88 = withRecordByte(d88, diskA, 20, 7, 0x07, 0x10);
+    // R8 becomes a second R9 with other data: the first R9 is flagged, this one never read.
+    d88 = withRecordByte(d88, diskA, 20, 8, 0x02, 9);
     const native = runTool(d88);
     await withPage("en-US", async (page) => {
       const shown = await cutInPage(page, "damaged.D88", d88);
@@ -343,14 +362,26 @@ const cases = {
       assert.equal(await missing.count(), 2);
       assert.match(await missing.nth(0).getAttribute("title"), /R 12 N 1: missing; MA000 stops/);
       assert.match(await missing.nth(1).getAttribute("title"), /R 5 N 1: missing; MA004 stops/);
-      assert.equal(shown.images[2].flagged, 2);
+      assert.equal(shown.images[2].flagged, 3);
       assert.deepEqual([shown.images[0].flagged, shown.images[1].flagged], [0, 0]);
       const flagged = diskAMap.locator("table.map td.s-flagged");
-      assert.equal(await flagged.count(), 2);
+      assert.equal(await flagged.count(), 3);
       assert.match(await flagged.nth(0).getAttribute("title"),
                    /^C 4 H 1 R 3 N 1: cut into OPMPRG; flagged by the dump: it could not be read \(status B0\)$/);
       assert.match(await flagged.nth(1).getAttribute("title"),
                    /^C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
+      assert.match(await flagged.nth(2).getAttribute("title"),
+                   /^C 10 H 0 R 9 N 1: present, not cut; flagged by the dump: the track holds another copy/);
+      assert.equal(await diskAMap.locator("table.map td[title*='a later copy']").count(), 1);
+      assert.match(shown.errors, /MA004 は 4096/);
+
+      // A file that ends inside a sector that OPMPRG needs: that sector is short, and every file
+      // after it stops at its first sector.
+      const third = records(sample, diskA, 9).find((record) => record.r === 3).at;
+      const cutShort = sample.slice(0, third + 16 + 100);
+      const short = await cutInPage(page, "cut-short.d88", cutShort);
+      assertAsTheTool(short, runTool(cutShort), "cut-short.d88");
+      assertMap(short, cutShort, [0, 0, 17], [0, 0, 1]);
     });
   },
 
