@@ -10,8 +10,9 @@ namespace d88::system {
 
 namespace {
 
+// OpenedFile keeps the handle as an integer, as it keeps a POSIX file descriptor.
 HANDLE AsHandle(std::intptr_t handle) {
-  return reinterpret_cast<HANDLE>(handle);
+  return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 // MinGW's stat leaves st_ino at 0, which would make every two files of a drive the same file:
@@ -55,7 +56,7 @@ void CloseFile(std::intptr_t handle) {
 std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* destination,
                     std::int64_t count) {
   OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFu);
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFU);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
   DWORD got = 0;
   if (ReadFile(AsHandle(handle), destination, static_cast<DWORD>(count), &got, &at) == 0) {

@@ -9,7 +9,9 @@
 namespace extract::system {
 
 bool WriteToConsole(std::FILE* stream, const Message& message) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  // The C runtime gives the stream's handle as an integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
     return false;
@@ -20,8 +22,11 @@ bool WriteToConsole(std::FILE* stream, const Message& message) {
       !d88::Widen(message.after, after, d88::kShiftJisCodePage)) {
     return false;
   }
+  std::wstring wide = before;
+  wide += d88::WideName(message.name);
+  wide += after;
   std::wstring text;
-  for (const wchar_t ch : before + d88::WideName(message.name) + after) {
+  for (const wchar_t ch : wide) {
     text += ch == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, ch);
   }
   // Whatever the C runtime still holds for this stream goes first.
