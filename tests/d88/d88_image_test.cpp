@@ -902,5 +902,64 @@ TEST_F(Differential, LongTracksAnswerAsThePlainWalk) {
   Compare(disk.Build());
 }
 
+// A track is walked once, however many look-ups it answers: slots that name the same bytes
+// share the walk, whichever image was selected in between, and a slot that starts one record
+// later has a walk of its own.
+TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
+  Image disk = StandardDisk();
+  disk.track_offsets[100] = disk.TrackOffset(9);             // slot 100 names slot 9's track
+  disk.track_offsets[101] = disk.TrackOffset(9) + 16 + 256;  // from its second record
+  OpenBytes(Concat({disk, disk}));
+  ASSERT_TRUE(image_.SelectImage(0));
+  Bytes out(4096);
+  ASSERT_EQ(image_.ReadSectors(9, 4, 1, 1, 1, out.data(), 4096), 4096);
+  EXPECT_EQ(image_.Stats().track_walks, 1);
+  EXPECT_EQ(image_.Stats().records_walked, 16);
+  ASSERT_TRUE(image_.SelectImage(1));  // the same bytes again, elsewhere in the file
+  ASSERT_EQ(image_.ReadSector(9, 4, 1, 3, 1, out.data(), 256), 256);
+  EXPECT_EQ(image_.Stats().track_walks, 2);
+  ASSERT_TRUE(image_.SelectImage(0));
+  ASSERT_EQ(image_.ReadSector(100, 4, 1, 16, 1, out.data(), 256), 256);
+  EXPECT_TRUE(SameBytes(SectorPattern(9, 16), Bytes(out.begin(), out.begin() + 256)));
+  EXPECT_EQ(image_.Stats().track_walks, 2);
+  ASSERT_EQ(image_.ReadSector(101, 4, 1, 3, 1, out.data(), 256), 256);
+  EXPECT_EQ(image_.Stats().track_walks, 3);
+  // The count of 16 takes that walk on to the first record of slot 10.
+  EXPECT_EQ(image_.Stats().records_walked, 16 + 16 + 16);
+  // A look-up of a sector that is not there is answered from the index too.
+  EXPECT_EQ(image_.ReadSector(100, 4, 1, 17, 1, out.data(), 256), 0);
+  EXPECT_EQ(image_.Stats().track_walks, 3);
+}
+
+// Only the last few tracks are kept, whatever the file holds: tracks of 65,535 records, the
+// most a track can have, read one after the other, hold no more memory than kIndexedTracks of
+// them, and a track read again after the others is walked again.
+TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
+  constexpr int kTracks = d88::D88Image::kIndexedTracks + 2;
+  Image disk;
+  for (int slot = 0; slot < kTracks; ++slot) {
+    std::vector<Record>& track = disk.tracks[slot];
+    for (int i = 0; i < 65535; ++i) {
+      track.push_back(Sector(slot, 0, i & 0xFF, (i >> 8) & 0xFF, {}));
+    }
+    track.back().data = Filled(8, static_cast<std::uint8_t>(slot));
+  }
+  OpenImage(disk);
+  // Records, their keys, and the growth of the vectors that hold them.
+  const std::size_t per_track = 2 * 65536 * (16 + 8);
+  Bytes out(8);
+  for (int slot = 0; slot < kTracks; ++slot) {
+    SCOPED_TRACE(slot);
+    ASSERT_EQ(image_.ReadSector(slot, slot, 0, 65534 & 0xFF, 65534 >> 8, out.data(), 8), 8);
+    EXPECT_TRUE(SameBytes(Filled(8, static_cast<std::uint8_t>(slot)), out));
+    EXPECT_LE(image_.Stats().index_bytes, d88::D88Image::kIndexedTracks * per_track);
+  }
+  EXPECT_GT(image_.Stats().index_bytes, (d88::D88Image::kIndexedTracks - 1) * per_track / 4);
+  EXPECT_EQ(image_.Stats().track_walks, kTracks);
+  ASSERT_EQ(image_.ReadSector(0, 0, 0, 1, 0, out.data(), 8), 0);  // data of 0 bytes
+  EXPECT_EQ(image_.Stats().track_walks, kTracks + 1);
+  EXPECT_EQ(image_.Stats().records_walked, std::int64_t{kTracks + 1} * 65535);
+}
+
 }  // namespace
 }  // namespace d88test
