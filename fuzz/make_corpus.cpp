@@ -75,6 +75,29 @@ Image Awkward() {
   return image;
 }
 
+// A disk whose cuts read sectors the dump flags: every status the controller gives, a
+// deleted-data mark, a later record with other data and one with the same data.
+Image Flagged(const extract::DiskKind& disk) {
+  Image image = Sparse(disk);
+  const std::uint8_t statuses[] = {0x10, 0xA0, 0xB0, 0xE0, 0xF0, 0x42};
+  std::size_t at = 0;
+  for (auto& [slot, track] : image.tracks) {
+    if (slot == extract::kLabelSlot || track.empty()) {
+      continue;
+    }
+    d88test::Record& record = track[at % track.size()];
+    record.status = statuses[at % sizeof statuses];
+    record.deleted_mark = at % 4 == 0 ? 0x10 : 0;
+    d88test::Record copy = track[(at + 1) % track.size()];
+    if (at % 2 == 0) {
+      copy.data[0] ^= 0xFF;
+    }
+    track.push_back(copy);
+    ++at;
+  }
+  return image;
+}
+
 std::string Escape(const std::string& bytes) {
   std::string out;
   char cell[5];
@@ -118,6 +141,14 @@ int main(int argc, char* argv[]) {
   seeds.emplace_back("zero-size", zero_size.Build());
   seeds.emplace_back("truncated-b", truncated);
   seeds.emplace_back("awkward", Awkward().Build());
+  seeds.emplace_back("flagged-b", Flagged(disk_b).Build());
+  Image header_only = Sparse(disk_b);
+  Bytes header = header_only.Build();
+  header.resize(d88test::kHeaderBytes);
+  seeds.emplace_back("header-only", header);
+  Bytes before_label = Sparse(disk_b).Build();
+  before_label.resize(d88test::kHeaderBytes + 100);
+  seeds.emplace_back("cut-before-label", before_label);
   // Parameters that ask for typical calls: slot, C, H, R, N and lengths near the usual ones.
   Bytes tail;
   for (int i = 0; i < 96; ++i) {
@@ -141,6 +172,10 @@ int main(int argc, char* argv[]) {
   dict += "header_size=\"\\xB0\\x02\\x00\\x00\"\n";
   dict += "disk_size_2d=\"\\xB0\\x52\\x05\\x00\"\n";
   dict += "max_u16=\"\\xFF\\xFF\"\n";
+  dict += "deleted_and_data_crc=\"\\x10\\xB0\"\n";
+  dict += "id_crc=\"\\x00\\xA0\"\n";
+  dict += "no_address_mark=\"\\x00\\xE0\"\n";
+  dict += "no_data_mark=\"\\x00\\xF0\"\n";
   dict += "max_u32=\"\\xFF\\xFF\\xFF\\xFF\"\n";
   d88test::WriteFile(dir / "d88.dict", Bytes(dict.begin(), dict.end()));
   return 0;

@@ -1,7 +1,9 @@
 // Fuzzes the D88 reader: the input, less a tail of parameters, is written to a file, opened, and
 // every operation is called with slots, IDs, maxima and totals drawn from the tail, negative and
-// huge ones included. Each result is checked against the reader's contract, and guard bytes
-// around every destination must stay untouched.
+// huge ones included. Each result is checked against the reader's contract and against the plain
+// walk (tests/support/plain_walk.h), which looks every sector up afresh from its track's first
+// record: bytes, sector health and reports must be the same. Guard bytes around every
+// destination must stay untouched.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "d88/d88_image.h"
 #include "fuzz_check.h"
+#include "plain_walk.h"
 
 namespace {
 
@@ -82,7 +85,17 @@ void CheckCurrentImage(const d88::D88Image& image, bool selected) {
   }
 }
 
-void ReadAround(d88::D88Image& image, FuzzedDataProvider& in) {
+bool SameHealth(const d88::SectorHealth& a, const d88::SectorHealth& b) {
+  return a.status == b.status && a.deleted_mark == b.deleted_mark &&
+         a.differing_copy == b.differing_copy;
+}
+
+bool SameBytes(const std::uint8_t* got, int length, const d88test::Bytes& expected) {
+  return length == static_cast<int>(expected.size()) &&
+         std::equal(expected.begin(), expected.end(), got);
+}
+
+void ReadAround(d88::D88Image& image, const d88test::PlainWalk& walk, FuzzedDataProvider& in) {
   for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
     const int capacity = DrawInt(in, 0, 1024);
     Guarded ids(std::min(capacity, kMaxDestination));
@@ -96,12 +109,26 @@ void ReadAround(d88::D88Image& image, FuzzedDataProvider& in) {
     const int h = DrawInt(in, 0, 1);
     const int r = DrawInt(in, 0, 20);
     const int n = DrawInt(in, 0, 3);
-    if (in.ConsumeBool()) {
+    const int call = in.ConsumeIntegralInRange(0, 2);
+    if (call == 0) {
       const int maximum = std::min(DrawInt(in, 0, 1024), kMaxDestination);
       Guarded sector(maximum);
-      const int got = image.ReadSector(slot, c, h, r, n, sector.data(), maximum);
+      d88::SectorHealth health;
+      d88::SectorHealth expected_health;
+      const int got = image.ReadSector(slot, c, h, r, n, sector.data(), maximum, &health);
       FUZZ_CHECK(got >= 0 && got <= std::max(maximum, 0));
       FUZZ_CHECK(sector.Untouched(maximum));
+      FUZZ_CHECK(SameBytes(sector.data(), got,
+                           walk.ReadSector(slot, c, h, r, n, maximum, &expected_health)));
+      FUZZ_CHECK(SameHealth(health, expected_health));
+    } else if (call == 1) {
+      int size = -1;
+      int expected_size = -1;
+      d88::SectorHealth health;
+      d88::SectorHealth expected_health;
+      const bool found = image.FindSector(slot, c, h, r, n, &size, &health);
+      FUZZ_CHECK(found == walk.FindSector(slot, c, h, r, n, &expected_size, &expected_health));
+      FUZZ_CHECK(!found || (size == expected_size && SameHealth(health, expected_health)));
     } else {
       int total = DrawInt(in, 0, 8192);
       // Huge totals are tried where the reader must refuse them; elsewhere they are cut to a
@@ -110,9 +137,20 @@ void ReadAround(d88::D88Image& image, FuzzedDataProvider& in) {
         total %= kMaxDestination;
       }
       Guarded run(std::min(total, kMaxDestination));
-      const int got = image.ReadSectors(slot, c, h, r, n, run.data(), total);
+      std::vector<d88::SectorReport> reports;
+      std::vector<d88::SectorReport> expected_reports;
+      const int got = image.ReadSectors(slot, c, h, r, n, run.data(), total, &reports);
       FUZZ_CHECK(got >= 0 && got <= std::max(total, 0));
       FUZZ_CHECK(run.Untouched(std::min(total, kMaxDestination)));
+      FUZZ_CHECK(
+          SameBytes(run.data(), got, walk.ReadSectors(slot, c, h, r, n, total, &expected_reports)));
+      FUZZ_CHECK(reports.size() == expected_reports.size());
+      for (std::size_t i = 0; i < reports.size(); ++i) {
+        FUZZ_CHECK(reports[i].slot == expected_reports[i].slot &&
+                   reports[i].c == expected_reports[i].c && reports[i].h == expected_reports[i].h &&
+                   reports[i].r == expected_reports[i].r &&
+                   SameHealth(reports[i].health, expected_reports[i].health));
+      }
     }
   }
 }
@@ -130,10 +168,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // One reader for all inputs, as in the tool: every Open must forget the file before.
   static d88::D88Image image;
   FUZZ_CHECK(image.Open(InputPath().c_str()));
+  d88test::PlainWalk walk(d88test::Bytes(data, data + size - parameters));
   const int count = image.ImageCount();
   FUZZ_CHECK(count >= 0 && count <= d88::kMaxImages);
-  image.SetSectorRange(in.ConsumeBool() ? 1 : DrawInt(in, 0, 20),
-                       in.ConsumeBool() ? 16 : DrawInt(in, 0, 20));
+  FUZZ_CHECK(count == walk.ImageCount());
+  const int first_sector = in.ConsumeBool() ? 1 : DrawInt(in, 0, 20);
+  const int last_sector = in.ConsumeBool() ? 16 : DrawInt(in, 0, 20);
+  image.SetSectorRange(first_sector, last_sector);
+  walk.SetSectorRange(first_sector, last_sector);
 
   for (int index : {-1, count, count + 1, d88::kMaxImages}) {
     FUZZ_CHECK(!image.SelectImage(index));
@@ -144,11 +186,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int index = 0; index < count; ++index) {
     const bool selected = image.SelectImage(index);
     CheckCurrentImage(image, selected);
+    FUZZ_CHECK(selected && walk.SelectImage(index));
+    FUZZ_CHECK(image.DiskSize() == walk.DiskSize() && image.HeldSize() == walk.HeldSize());
   }
   if (count > 0) {
     const int index = in.ConsumeIntegralInRange(0, count - 1);
     CheckCurrentImage(image, image.SelectImage(index));
-    ReadAround(image, in);
+    FUZZ_CHECK(walk.SelectImage(index));
+    ReadAround(image, walk, in);
   }
   if (in.ConsumeBool()) {
     image.Close();
