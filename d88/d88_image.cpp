@@ -19,14 +19,6 @@ bool IsLastRecord(int index, int sector_count) {
   return index + 1 >= sector_count;
 }
 
-// Whether the copies of a record's ID are known to be the same or to differ.
-constexpr std::uint8_t kCopiesUnknown = 0;
-constexpr std::uint8_t kCopiesSame = 1;
-constexpr std::uint8_t kCopiesDiffer = 2;
-
-// The largest data a record can hold.
-constexpr std::size_t kMaxDataSize = 0xFFFF;
-
 // A record's place in `by_id`: its ID above the index of the record, which a track's count keeps
 // below 65,536.
 constexpr int kIdShift = 16;
@@ -44,6 +36,12 @@ bool IsIdByte(int value) {
 
 // Up to this many records a comparison sort is quicker than four counting passes.
 constexpr std::size_t kSmallTrack = 256;
+
+// Nothing is kept of a file once it is closed, its memory least of all.
+template <typename T>
+void Release(std::vector<T>& vector) {
+  std::vector<T>().swap(vector);
+}
 
 }  // namespace
 
@@ -89,13 +87,12 @@ void D88Image::Close() {
 void D88Image::ForgetTracks() {
   for (TrackIndex& track : tracks_) {
     track.start = -1;
-    track.last_use = 0;
-    track.records = {};
-    track.by_id = {};
+    Release(track.records);
+    Release(track.by_id);
   }
-  sort_space_ = {};
-  first_data_ = {};
-  copy_data_ = {};
+  Release(sort_space_);
+  Release(first_data_);
+  Release(copy_data_);
   stats_ = {};
 }
 
@@ -138,6 +135,7 @@ bool D88Image::SelectImage(int index) {
 }
 
 bool D88Image::ByteAt(std::int64_t position) {
+  ++stats_.size_probes;
   std::uint8_t byte = 0;
   file_.Seek(position);
   return file_.Read(&byte, 1) == 1;
@@ -145,9 +143,9 @@ bool D88Image::ByteAt(std::int64_t position) {
 
 std::int64_t D88Image::HeldSize() {
   const std::int64_t end = image_offset_ + disk_size_;
-  // The header was read whole, and Open's walk saw the bytes up to known_length_.
-  std::int64_t present = std::max(known_length_, image_offset_ + kHeaderSize);
-  if (disk_size_ == 0 || end <= present || ByteAt(end - 1)) {
+  // Open's walk read every counted image's header whole, and saw the bytes up to known_length_.
+  std::int64_t present = known_length_;
+  if (end <= present || ByteAt(end - 1)) {
     return disk_size_;
   }
   // The file ends between `present`, the first byte not known to be there, and the image's last
@@ -162,6 +160,17 @@ std::int64_t D88Image::HeldSize() {
     }
   }
   return present - image_offset_;
+}
+
+ReaderStats D88Image::Stats() const {
+  ReaderStats stats = stats_;
+  stats.index_bytes = (sort_space_.capacity() * sizeof(std::uint64_t)) + first_data_.capacity() +
+                      copy_data_.capacity();
+  for (const TrackIndex& track : tracks_) {
+    stats.index_bytes += (track.records.capacity() * sizeof(IndexedRecord)) +
+                         (track.by_id.capacity() * sizeof(std::uint64_t));
+  }
+  return stats;
 }
 
 std::int64_t D88Image::TrackPosition(int slot) const {
@@ -196,8 +205,6 @@ D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
 // The walk that every look-up once made on its own: a short header ends the track, so does a
 // count of 0 (before its record), and each record's own count says whether another follows.
 void D88Image::Walk(TrackIndex& track) {
-  stats_.index_bytes -= track.records.capacity() * sizeof(IndexedRecord) +
-                        track.by_id.capacity() * sizeof(std::uint64_t);
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
@@ -219,7 +226,7 @@ void D88Image::Walk(TrackIndex& track) {
                                 header[kRecordROffset], header[kRecordNOffset]) |
                           static_cast<std::uint64_t>(i));
     track.records.push_back({position, data_size, header[kRecordStatusOffset],
-                             header[kRecordDeletedMarkOffset], kCopiesUnknown});
+                             header[kRecordDeletedMarkOffset], Copies::kUnknown});
     position += data_size;
     file_.Skip(data_size);
     if (IsLastRecord(i, sector_count)) {
@@ -227,8 +234,6 @@ void D88Image::Walk(TrackIndex& track) {
     }
   }
   SortById(track);
-  stats_.index_bytes += track.records.capacity() * sizeof(IndexedRecord) +
-                        track.by_id.capacity() * sizeof(std::uint64_t);
 }
 
 // Each key ends in its record's index, so no two are equal and the order of one ID's records
@@ -287,21 +292,22 @@ std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*&
 // file holds them, until one differs. A sector with no copy reads nothing more.
 bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
   const std::uint64_t id = track.by_id[found] >> kIdShift;
+  ++stats_.copy_checks;
   std::int64_t first_got = -1;
   for (std::size_t at = static_cast<std::size_t>(found) + 1;
        at < track.by_id.size() && (track.by_id[at] >> kIdShift) == id; ++at) {
     if (first_got < 0) {
       const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
-      first_data_.resize(kMaxDataSize);
-      copy_data_.resize(kMaxDataSize);
+      first_data_.resize(first.data_size);
       file_.Seek(first.data_position);
       first_got = file_.Read(first_data_.data(), first.data_size);
     }
     const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
+    copy_data_.resize(copy.data_size);
     file_.Seek(copy.data_position);
     const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
-    if (got != first_got ||
-        std::memcmp(first_data_.data(), copy_data_.data(), static_cast<std::size_t>(got)) != 0) {
+    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
+                                                    static_cast<std::size_t>(got)) != 0)) {
       return true;
     }
   }
@@ -313,15 +319,15 @@ SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
   SectorHealth health;
   health.status = record.status;
   health.deleted_mark = record.deleted_mark;
-  if (record.copies == kCopiesUnknown) {
+  if (record.copies == Copies::kUnknown) {
     const bool differ = CopiesDiffer(track, found);
     health.differing_copy = differ;
     // A comparison that met a failed read proves nothing, and is made again next time.
     if (!file_.ReadFailed()) {
-      record.copies = differ ? kCopiesDiffer : kCopiesSame;
+      record.copies = differ ? Copies::kDiffer : Copies::kSame;
     }
   } else {
-    health.differing_copy = record.copies == kCopiesDiffer;
+    health.differing_copy = record.copies == Copies::kDiffer;
   }
   return health;
 }

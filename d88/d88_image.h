@@ -107,7 +107,9 @@ struct SectorReport {
 struct ReaderStats {
   std::int64_t track_walks = 0;     // tracks walked to build an index
   std::int64_t records_walked = 0;  // record headers read by those walks
-  std::size_t index_bytes = 0;      // memory the track indexes hold now
+  std::size_t index_bytes = 0;      // memory the track indexes and their scratch hold now
+  std::int64_t copy_checks = 0;     // sectors whose later copies were looked for and compared
+  std::int64_t size_probes = 0;     // one-byte reads HeldSize made to find the end of the file
 };
 
 class D88Image {
@@ -158,19 +160,21 @@ class D88Image {
   // Stores the C, H, R, N bytes of each record of `slot`, 4 bytes each, in file order.
   int ListSectorIds(int slot, std::uint8_t* destination, int capacity);
 
-  const ReaderStats& Stats() const { return stats_; }
+  ReaderStats Stats() const;
 
   // Tracks whose index is kept at once; each holds at most 65,535 records.
   static constexpr int kIndexedTracks = 3;
 
  private:
+  // Whether the later records with a record's ID hold the same data, once compared.
+  enum class Copies : std::uint8_t { kUnknown, kSame, kDiffer };
   // One record of a walked track.
   struct IndexedRecord {
     std::int64_t data_position;
     std::uint16_t data_size;
     std::uint8_t status;
     std::uint8_t deleted_mark;
-    std::uint8_t copies;  // for the first record of an ID: whether its copies differ, if known
+    Copies copies;  // for the first record of an ID
   };
   // Where every record of one track lies, found by one walk from the track's first position in
   // the file: slots and images that name the same position share it.

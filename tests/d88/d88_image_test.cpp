@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -959,6 +960,122 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   ASSERT_EQ(image_.ReadSector(0, 0, 0, 1, 0, out.data(), 8), 0);  // data of 0 bytes
   EXPECT_EQ(image_.Stats().track_walks, kTracks + 1);
   EXPECT_EQ(image_.Stats().records_walked, std::int64_t{kTracks + 1} * 65535);
+
+  // A file opened again starts with nothing: no index, no cost, no memory held.
+  ASSERT_TRUE(image_.Open(path_.string().c_str()));
+  EXPECT_EQ(image_.Stats().track_walks, 0);
+  EXPECT_EQ(image_.Stats().records_walked, 0);
+  EXPECT_EQ(image_.Stats().index_bytes, 0U);
+  ASSERT_TRUE(image_.SelectImage(0));
+  ASSERT_EQ(image_.ReadSector(1, 1, 0, 65534 & 0xFF, 65534 >> 8, out.data(), 8), 8);
+  EXPECT_EQ(image_.Stats().track_walks, 1);
+  EXPECT_LE(image_.Stats().index_bytes, per_track);
+  image_.Close();
+  EXPECT_EQ(image_.Stats().index_bytes, 0U);
+}
+
+// Every bit of every ID byte tells sectors apart, in a short track and in a long one, and an ID
+// outside the byte range names no sector.
+TEST_F(D88ImageTest, EveryBitOfTheIdCounts) {
+  for (const int decoys : {0, 300}) {
+    SCOPED_TRACE(decoys);
+    Image disk;
+    std::vector<Record>& track = disk.tracks[4];
+    track.assign(static_cast<std::size_t>(decoys), Sector(0xEE, 0xEE, 0xEE, 0xEE, Filled(4, 0)));
+    std::vector<std::array<int, 4>> ids = {{0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}};
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+      for (int bit = 0; bit < 8; ++bit) {
+        std::array<int, 4> id = {0, 0, 0, 0};
+        id[byte] = 1 << bit;
+        ids.push_back(id);
+      }
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      track.push_back(Sector(ids[i][0], ids[i][1], ids[i][2], ids[i][3],
+                             SectorPattern(4, static_cast<int>(i), 16)));
+    }
+    OpenImage(disk);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(SameBytes(SectorPattern(4, static_cast<int>(i), 16),
+                            Read(4, ids[i][0], ids[i][1], ids[i][2], ids[i][3], 16)));
+    }
+    for (const int outside : {-1, 256, 257, 0x10000}) {
+      SCOPED_TRACE(outside);
+      EXPECT_TRUE(Read(4, outside, 0, 0, 0, 16).empty());
+      EXPECT_TRUE(Read(4, 0, outside, 0, 0, 16).empty());
+      EXPECT_TRUE(Read(4, 0, 0, outside, 0, 16).empty());
+      EXPECT_TRUE(Read(4, 0, 0, 0, outside, 16).empty());
+      EXPECT_FALSE(image_.FindSector(4, outside, 0, 0, 0));
+    }
+  }
+}
+
+// Whether a sector's copies differ is worked out once for each walk of its track.
+TEST_F(D88ImageTest, CopiesAreComparedOnce) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(256, 1)), Sector(0, 0, 2, 1, Filled(256, 2)),
+                    Sector(0, 0, 1, 1, Filled(256, 1)), Sector(0, 0, 2, 1, Filled(256, 3))};
+  OpenImage(disk);
+  d88::SectorHealth health;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(image_.FindSector(0, 0, 0, 1, 1, nullptr, &health));
+    EXPECT_FALSE(health.differing_copy);
+    ASSERT_TRUE(image_.FindSector(0, 0, 0, 2, 1, nullptr, &health));
+    EXPECT_TRUE(health.differing_copy);
+    EXPECT_EQ(image_.Stats().copy_checks, 2);
+  }
+  // A look-up that asks nothing of the sector's health compares nothing.
+  ASSERT_TRUE(image_.FindSector(0, 0, 0, 2, 1));
+  Bytes out(256);
+  ASSERT_EQ(image_.ReadSector(0, 0, 0, 2, 1, out.data(), 256), 256);
+  EXPECT_EQ(image_.Stats().copy_checks, 2);
+}
+
+// Where the file ends is looked for only in an image that Open's walk did not see whole: the
+// last one it counted, whose end it could not read past.
+TEST_F(D88ImageTest, HeldSizeReadsOnlyWhereTheFileMayEnd) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(5000, 1))};
+  const Bytes whole = Concat({disk, disk, disk});
+  OpenBytes(whole);
+  for (int index = 0; index < 3; ++index) {
+    ASSERT_TRUE(image_.SelectImage(index));
+    EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3));
+  }
+  // The last image ends where the file does, which the walk's last read could not tell.
+  EXPECT_EQ(image_.Stats().size_probes, 1);
+
+  Bytes cut = whole;
+  cut.resize(cut.size() - 1000);
+  OpenBytes(cut);
+  ASSERT_TRUE(image_.SelectImage(1));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3));
+  EXPECT_EQ(image_.Stats().size_probes, 0);
+  ASSERT_TRUE(image_.SelectImage(2));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3) - 1000);
+  // One look at the image's last byte, then a search by halves over the 5,015 bytes between
+  // the header and it.
+  EXPECT_GE(image_.Stats().size_probes, 1 + 12);
+  EXPECT_LE(image_.Stats().size_probes, 1 + 13);
+
+  // An image that ends where the walk's last whole header does needs no look.
+  Image bare;
+  const Bytes ends_with_header = Concat({disk, bare});
+  OpenBytes(ends_with_header);
+  ASSERT_TRUE(image_.SelectImage(1));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
+  EXPECT_EQ(image_.Stats().size_probes, 0);
+
+  // A header read in part at the end of the file tells where it ends.
+  Bytes partial = whole;
+  partial.resize(whole.size() / 3 * 2 + 100);
+  OpenBytes(partial);
+  ASSERT_EQ(image_.ImageCount(), 2);
+  ASSERT_TRUE(image_.SelectImage(1));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3));
+  EXPECT_EQ(image_.Stats().size_probes, 0);
 }
 
 }  // namespace
