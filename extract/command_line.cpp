@@ -1,15 +1,44 @@
 // RunCommandLine: the process's command line handed to the run, from the words main has or from
-// the system's own; the system side is in command_line_posix.cpp and command_line_windows.cpp.
+// the system's own, and a console window kept open where it would close before it was read; the
+// system side is in command_line_posix.cpp and command_line_windows.cpp.
+#include "extract/command_line.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "extract/command_line_system.h"
+#include "extract/console.h"
 #include "extract/extract.h"
+#include "extract/messages.h"
 
 namespace extract {
 
-int RunCommandLine(int argc, char* argv[]) {
+bool LooksLikeAnOption(const char* word, bool slash_options) {
+  if (word == nullptr) {
+    return false;
+  }
+  return word[0] == '-' || (slash_options && std::strcmp(word, "/?") == 0);
+}
+
+bool LooksLikeAnOption(const char* word) {
+  return LooksLikeAnOption(word, system::SlashStartsOptions());
+}
+
+bool WaitsBeforeClosing(const ProgramStart& start) {
+  if (!start.input_is_console) {
+    return false;
+  }
+  return start.parent_is_explorer || (start.console_processes == 1 && !start.under_wine);
+}
+
+namespace {
+
+int RunWords(int argc, char* argv[]) {
   std::vector<std::string> words;
   if (!system::SystemCommandLine(words)) {
     return ExtractionRun(argc, argv);
@@ -18,6 +47,31 @@ int RunCommandLine(int argc, char* argv[]) {
   std::transform(words.begin(), words.end(), pointers.begin(),
                  [](const std::string& word) { return word.c_str(); });
   return ExtractionRun(static_cast<int>(words.size()), pointers.data());
+}
+
+// Says where the files went, when the run got that far, and waits for Enter.
+void WaitBeforeClosing(int status) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (status != kExitFailure && !error) {
+    Print(stdout, kOutputFolderFormat, folder.u8string().c_str());
+  }
+  Print(stdout, kPressEnterToClose);
+  std::fflush(stdout);
+  for (int ch = std::getchar(); ch != EOF && ch != '\n'; ch = std::getchar()) {
+  }
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char* argv[]) {
+  // Asked first, while the process that started this one is most likely still there.
+  const bool waits = WaitsBeforeClosing(system::HowStarted());
+  const int status = RunWords(argc, argv);
+  if (waits) {
+    WaitBeforeClosing(status);
+  }
+  return status;
 }
 
 }  // namespace extract

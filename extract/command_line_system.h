@@ -6,12 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "extract/command_line.h"
+
 namespace extract::system {
 
 // The command-line words as the system holds them, when they are not the ones main was given:
 // true with the words (program name first, UTF-8) in `words`; false when main's own are the
 // words to take.
 bool SystemCommandLine(std::vector<std::string>& words);
+
+// Whether the system's programs take options after "/" (Windows).
+bool SlashStartsOptions();
+
+// The facts of how this process was started (all false and 0 where there are no console
+// windows to close).
+ProgramStart HowStarted();
 
 }  // namespace extract::system
 

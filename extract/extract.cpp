@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d88/d88_image.h"
+#include "extract/command_line.h"
 #include "extract/console.h"
 #include "extract/messages.h"
 
@@ -171,16 +172,21 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
 }
 
 int ExtractionRun(int argc, const char* const argv[]) {
+  const char* program = kDefaultProgramName;
+  if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
+    program = argv[0];
+  }
   if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
-    const char* program = kDefaultProgramName;
-    if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
-      program = argv[0];
-    }
     Print(stderr, kUsageFormat, program);
     return kExitFailure;
   }
   if (!image.Open(argv[1])) {
     Print(stderr, kCannotOpen);
+    // --help, -h and the like are paths too (a D88 file may have such a name), but one that
+    // cannot be opened was most likely meant as a question.
+    if (LooksLikeAnOption(argv[1])) {
+      Print(stderr, kUsageFormat, program);
+    }
     return kExitFailure;
   }
   read_failure_reported = false;

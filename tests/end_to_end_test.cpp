@@ -158,6 +158,46 @@ TEST_F(EndToEnd, UsageErrors) {
   }
 }
 
+// A word that reads as an option and cannot be opened gets the usage line after the open failure;
+// any other path that cannot be opened, only the failure. On Windows "/?" is an option too; on
+// POSIX systems it is an absolute path.
+TEST_F(EndToEnd, AnOptionThatCannotBeOpenedGetsTheUsageLine) {
+#if defined(_WIN32)
+  const bool slash_question_is_an_option = true;
+#else
+  const bool slash_question_is_an_option = false;
+#endif
+  struct Case {
+    const char* word;
+    bool usage;
+  };
+  for (const Case& c : {Case{"--help", true}, Case{"-h", true}, Case{"-", true}, Case{"-?", true},
+                        Case{"/?", slash_question_is_an_option}, Case{"help", false},
+                        Case{"missing.d88", false}, Case{"x-h.d88", false}}) {
+    SCOPED_TRACE(c.word);
+    const RunResult run = RunTool({c.word}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
+    EXPECT_EQ(run.err, Lines(kCannotOpen + (c.usage ? usage : "")));
+    EXPECT_TRUE(ListDir(dir_.path()).empty());
+  }
+}
+
+// Every word is a path: a D88 file named like an option is cut, with no usage line.
+TEST_F(EndToEnd, AD88FileNamedLikeAnOptionIsCut) {
+  for (const char* name : {"--help", "-h"}) {
+    SCOPED_TRACE(name);
+    const TempDir dir;
+    WriteFile(dir / name, LabelledDisk(kDiskBLabel).Build());
+    const RunResult run = RunTool({name}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ListDir(dir.path()).size(), kDiskBFiles.size() + 1);
+  }
+}
+
 // Nothing that cannot be read as a file of bytes is taken for an empty D88 file.
 TEST_F(EndToEnd, WhatCannotBeReadAsAFileCannotBeOpened) {
   fs::create_directory(dir_ / "folder.d88");
