@@ -1078,5 +1078,27 @@ TEST_F(D88ImageTest, HeldSizeReadsOnlyWhereTheFileMayEnd) {
   EXPECT_EQ(image_.Stats().size_probes, 0);
 }
 
+// The tracks kept are the ones used last: a track looked up again is kept over one that was not.
+TEST_F(D88ImageTest, TheTracksUsedLastAreKept) {
+  OpenImage(StandardDisk());
+  Bytes out(256);
+  const auto look_up = [&](int slot) {
+    ASSERT_EQ(image_.ReadSector(slot, slot >> 1, slot & 1, 1, 1, out.data(), 256), 256);
+  };
+  for (int slot = 0; slot < d88::D88Image::kIndexedTracks; ++slot) {
+    look_up(slot);
+  }
+  look_up(0);   // now the most recent
+  look_up(20);  // pushes out slot 1, the one used longest ago
+  EXPECT_EQ(image_.Stats().track_walks, d88::D88Image::kIndexedTracks + 1);
+  look_up(0);
+  for (int slot = 2; slot < d88::D88Image::kIndexedTracks; ++slot) {
+    look_up(slot);
+  }
+  EXPECT_EQ(image_.Stats().track_walks, d88::D88Image::kIndexedTracks + 1);
+  look_up(1);
+  EXPECT_EQ(image_.Stats().track_walks, d88::D88Image::kIndexedTracks + 2);
+}
+
 }  // namespace
 }  // namespace d88test
