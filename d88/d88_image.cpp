@@ -291,23 +291,27 @@ std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*&
 // Compares the data of the first record of an ID with that of each later one, as far as the
 // file holds them, until one differs. A sector with no copy reads nothing more.
 bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
-  const std::uint64_t id = track.by_id[found] >> kIdShift;
   ++stats_.copy_checks;
-  std::int64_t first_got = -1;
-  for (std::size_t at = static_cast<std::size_t>(found) + 1;
-       at < track.by_id.size() && (track.by_id[at] >> kIdShift) == id; ++at) {
-    if (first_got < 0) {
-      const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
-      first_data_.resize(first.data_size);
-      file_.Seek(first.data_position);
-      first_got = file_.Read(first_data_.data(), first.data_size);
-    }
+  const std::uint64_t id = track.by_id[found] >> kIdShift;
+  const auto is_copy = [&track, id](std::size_t at) {
+    return at < track.by_id.size() && (track.by_id[at] >> kIdShift) == id;
+  };
+  std::size_t at = static_cast<std::size_t>(found) + 1;
+  if (!is_copy(at)) {
+    return false;
+  }
+  const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
+  first_data_.resize(first.data_size);
+  file_.Seek(first.data_position);
+  const std::int64_t first_got = file_.Read(first_data_.data(), first.data_size);
+  for (; is_copy(at); ++at) {
     const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
     copy_data_.resize(copy.data_size);
     file_.Seek(copy.data_position);
     const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
-    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
-                                                    static_cast<std::size_t>(got)) != 0)) {
+    if (got != first_got ||
+        (got > 0 &&
+         std::memcmp(first_data_.data(), copy_data_.data(), static_cast<std::size_t>(got)) != 0)) {
       return true;
     }
   }

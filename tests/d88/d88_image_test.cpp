@@ -262,8 +262,13 @@ TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
   EXPECT_EQ(out[16], 0xEE);
   for (int maximum : {0, -1, -256}) {
     SCOPED_TRACE(maximum);
-    EXPECT_EQ(image_.ReadSector(0, 0, 0, 1, 1, out.data(), maximum), 0);
+    d88::SectorHealth health;
+    health.status = 0xB0;
+    EXPECT_EQ(image_.ReadSector(0, 0, 0, 1, 1, out.data(), maximum, &health), 0);
+    EXPECT_TRUE(health.Sound());
   }
+  // Nothing to copy is nothing to look up.
+  EXPECT_EQ(image_.Stats().track_walks, 1);
   EXPECT_EQ(out[0], data[0]);
   for (int slot : {-1, 164, 1000}) {
     EXPECT_EQ(image_.ReadSector(slot, 0, 0, 1, 1, out.data(), 256), 0);
