@@ -123,8 +123,11 @@ class D88Image {
   // Whether a read of the file has failed since it was opened, as against meeting its end. A
   // failed read makes the look-up that met it come back short, as the end of the file would.
   bool ReadFailed() const { return file_.ReadFailed(); }
-  // Whether `path` leads to the open file, under whatever name or link.
-  bool IsOpenFile(const char* path) const { return file_.IsOpenFile(path); }
+  // How many reads have failed since the file was opened, so that a caller can tell whether
+  // its own look-ups met a failure.
+  std::int64_t ReadFailures() const { return file_.ReadFailures(); }
+  // The open file's identity, or null when it has none (see FileReader::Identity).
+  const FileIdentity* Identity() const { return file_.Identity(); }
 
   // Sector numbers at which a run of sectors starts a new track and leaves the current one.
   void SetSectorRange(int first_sector, int last_sector);

@@ -52,7 +52,8 @@ bool FileReader::ReadWhole() {
                          static_cast<std::int64_t>(state_.buffer.size()) - state_.buffer_length);
     if (got <= 0) {
       // What came before a failed read is kept, and the failure is known to the caller.
-      state_.read_failed = got < 0;
+      state_.stream_failed = got < 0;
+      state_.read_failures += state_.stream_failed ? 1 : 0;
       break;
     }
     state_.buffer_length += got;
@@ -62,6 +63,7 @@ bool FileReader::ReadWhole() {
 
 bool FileReader::Fill(std::int64_t position) {
   if (state_.whole) {
+    state_.read_failures += state_.stream_failed ? 1 : 0;
     return false;
   }
   state_.buffer_start = position;
@@ -69,7 +71,7 @@ bool FileReader::Fill(std::int64_t position) {
   const std::int64_t got =
       system::ReadAt(state_.file.handle, position, state_.buffer.data(), kBufferSize);
   if (got < 0) {
-    state_.read_failed = true;
+    ++state_.read_failures;
     return false;
   }
   state_.buffer_length = got;
@@ -96,14 +98,6 @@ std::int64_t FileReader::Read(std::uint8_t* destination, std::int64_t count) {
     state_.position += take;
   }
   return done;
-}
-
-bool FileReader::IsOpenFile(const char* path) const {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  return state_.open && state_.file.identified && path != nullptr &&
-         system::IdentifyPath(path, device, index) && device == state_.file.device &&
-         index == state_.file.index;
 }
 
 }  // namespace d88

@@ -6,7 +6,7 @@
 //
 // The file is opened through the operating system rather than a standard stream, for three
 // things a stream cannot tell: that a read failed rather than met the end of the file, which file
-// is open (so that nothing is ever written over it), and whether it can seek at all. A stream
+// is open (so that no output ever replaces it), and whether it can seek at all. A stream
 // that cannot (a pipe, a FIFO) is read whole into memory at open, up to kMaxStreamSize bytes, and
 // then read like any other file.
 #ifndef D88CUT_D88_FILE_READER_H_
@@ -17,15 +17,18 @@
 
 namespace d88 {
 
+// What tells one file from every other: device and inode, or volume serial and file index.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+};
+
 // What the operating system says of a file it has opened for reading.
 struct OpenedFile {
   std::intptr_t handle = -1;  // a file descriptor, or a Windows HANDLE
   bool can_seek = false;
-  // What tells this file from every other, when `identified`: device and inode, or volume serial
-  // and file index.
-  bool identified = false;
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
+  bool identified = false;  // whether `identity` is known
+  FileIdentity identity;
 };
 
 class FileReader {
@@ -56,11 +59,17 @@ class FileReader {
   // the read failed.
   std::int64_t Read(std::uint8_t* destination, std::int64_t count);
   // Whether a read has failed since the file was opened: a short read that was not the end.
-  bool ReadFailed() const { return state_.read_failed; }
+  bool ReadFailed() const { return state_.read_failures > 0; }
+  // How many reads have failed since the file was opened, so that a caller can tell whether its
+  // own reads met a failure. Past the end of a stream whose read failed every read fails: what
+  // lay there is unknown, not absent.
+  std::int64_t ReadFailures() const { return state_.read_failures; }
 
-  // Whether `path` leads to the open file, by the file's identity rather than its name, so that
-  // a hard link, a symbolic link or another spelling of the name counts too.
-  bool IsOpenFile(const char* path) const;
+  // The open file's identity, by which no output replaces it under any name; null when the
+  // system gives none (a Windows pipe, which no file name leads to).
+  const FileIdentity* Identity() const {
+    return state_.open && state_.file.identified ? &state_.file.identity : nullptr;
+  }
 
  private:
   // Fills the buffer from `position`; false when no byte is there.
@@ -72,8 +81,9 @@ class FileReader {
   struct State {
     bool open = false;
     OpenedFile file;
-    bool whole = false;  // the buffer holds the whole file from position 0
-    bool read_failed = false;
+    bool whole = false;          // the buffer holds the whole file from position 0
+    bool stream_failed = false;  // the stream read whole ended with a failed read
+    std::int64_t read_failures = 0;
     std::vector<std::uint8_t> buffer;
     std::int64_t buffer_start = 0;  // file position of buffer[0]
     std::int64_t buffer_length = 0;

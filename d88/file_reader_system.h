@@ -21,9 +21,6 @@ std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* d
 // Reads on from where the last read ended (a stream).
 std::int64_t ReadNext(std::intptr_t handle, std::uint8_t* destination, std::int64_t count);
 
-// The identity of the file `path` leads to, as OpenFile gives it; false when there is none.
-bool IdentifyPath(const char* path, std::uint64_t& device, std::uint64_t& index);
-
 }  // namespace d88::system
 
 #endif  // D88CUT_D88_FILE_READER_SYSTEM_H_

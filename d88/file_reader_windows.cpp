@@ -1,9 +1,11 @@
-// The reader's system side on Windows: CreateFileW and ReadFile on handles, paths in UTF-16.
+// The reader's system side on Windows: CreateFileW and ReadFile on handles, paths in UTF-16, each
+// call through the table of system calls.
 #include <windows.h>
 
 #include <string>
 
 #include "d88/file_reader_system.h"
+#include "d88/system_calls.h"
 #include "d88/wide_text.h"
 
 namespace d88::system {
@@ -17,13 +19,13 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 // MinGW's stat leaves st_ino at 0, which would make every two files of a drive the same file:
 // the volume serial number and the file index are what tell files apart.
-bool Identify(HANDLE handle, std::uint64_t& device, std::uint64_t& index) {
+bool Identify(HANDLE handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(handle, &info) == 0) {
+  if (system_calls.get_file_information(handle, &info) == 0) {
     return false;
   }
-  device = info.dwVolumeSerialNumber;
-  index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }
 
@@ -37,20 +39,26 @@ bool OpenFile(const char* path, OpenedFile& file) {
     return false;
   }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = system_calls.create_file(
+      wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return false;
   }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
-  file.can_seek = GetFileType(handle) == FILE_TYPE_DISK;
-  file.identified = Identify(handle, file.device, file.index);
+  file.can_seek = system_calls.get_file_type(handle) == FILE_TYPE_DISK;
+  file.identified = Identify(handle, file.identity);
+  // A file that cannot be told apart from others could not be kept from being replaced. A pipe
+  // needs no identity: no file name leads to it.
+  if (file.can_seek && !file.identified) {
+    system_calls.close_handle(handle);
+    return false;
+  }
   return true;
 }
 
 void CloseFile(std::intptr_t handle) {
-  CloseHandle(AsHandle(handle));
+  system_calls.close_handle(AsHandle(handle));
 }
 
 std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* destination,
@@ -59,7 +67,8 @@ std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* d
   at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFU);
   at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
   DWORD got = 0;
-  if (ReadFile(AsHandle(handle), destination, static_cast<DWORD>(count), &got, &at) == 0) {
+  if (system_calls.read_file(AsHandle(handle), destination, static_cast<DWORD>(count), &got, &at) ==
+      0) {
     return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
   return got;
@@ -67,28 +76,13 @@ std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* d
 
 std::int64_t ReadNext(std::intptr_t handle, std::uint8_t* destination, std::int64_t count) {
   DWORD got = 0;
-  if (ReadFile(AsHandle(handle), destination, static_cast<DWORD>(count), &got, nullptr) == 0) {
+  if (system_calls.read_file(AsHandle(handle), destination, static_cast<DWORD>(count), &got,
+                             nullptr) == 0) {
     // A pipe ends when its writer closes it.
     const DWORD error = GetLastError();
     return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
   }
   return got;
-}
-
-bool IdentifyPath(const char* path, std::uint64_t& device, std::uint64_t& index) {
-  std::wstring wide;
-  if (!Widen(path, wide)) {
-    return false;
-  }
-  const HANDLE handle =
-      CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return false;
-  }
-  const bool identified = Identify(handle, device, index);
-  CloseHandle(handle);
-  return identified;
 }
 
 }  // namespace d88::system

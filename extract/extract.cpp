@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <ios>
 #include <vector>
 
 #include "d88/d88_image.h"
 #include "extract/command_line.h"
 #include "extract/console.h"
 #include "extract/messages.h"
+#include "extract/output_file.h"
 
 namespace extract {
 
@@ -28,32 +26,6 @@ std::array<std::uint8_t, kWorkBufferSize> work_buffer;
 bool read_failure_reported = false;
 // What the dump says of the sectors of the cut in progress.
 std::vector<d88::SectorReport> sector_reports;
-
-// Writes the whole file or nothing that passes for it: a file that could not be written in full
-// is removed, unless it is not a regular file (a device, say), which is left alone. A name that
-// leads to the D88 file itself, under any link or spelling, is never opened: writing it would
-// destroy the disk images that the rest of the run still reads.
-bool WriteFile(const char* name, const std::uint8_t* data, int size) {
-  if (image.IsOpenFile(name)) {
-    return false;
-  }
-  std::ofstream out(name, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) {
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(data), size);
-  out.flush();
-  bool written = out.good();
-  out.close();
-  written = written && !out.fail();
-  if (!written) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(name, error)) {
-      std::filesystem::remove(name, error);
-    }
-  }
-  return written;
-}
 
 // Cuts every file of the disk; true when all came out whole. The rest of a file's first sector
 // ID follows from its slot: C = slot / 2, H = slot % 2.
@@ -154,6 +126,7 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
   if (skip < 0 || length < 0 || length > kWorkBufferSize - skip) {
     return false;
   }
+  const std::int64_t failures = image.ReadFailures();
   const int got =
       image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length, &sector_reports);
   // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
@@ -161,14 +134,24 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
   Print(stdout, kCuttingFormat, name);
   ReportReadFailure();
   ReportSectors(name, n, skip);
-  const bool written = WriteFile(name, work_buffer.data() + skip, kept);
+  // A cut that a failed read made short is not the disk's truth, and must not replace what the
+  // name holds, perhaps a whole copy from an earlier run. The reader's failures are counted over
+  // the run, so only this cut's own count.
+  if (image.ReadFailures() != failures) {
+    Print(stderr, kNotWrittenAfterReadFailureFormat, name);
+    return false;
+  }
+  // The D88 file is never replaced, under any name that leads to it: the rest of the run still
+  // reads it, and it is the user's.
+  const WriteResult result = WriteOutputFile(name, work_buffer.data() + skip,
+                                             static_cast<std::size_t>(kept), image.Identity());
   if (kept < length) {
     Print(stderr, kShortReadFormat, name, length, kept);
   }
-  if (!written) {
+  if (result != WriteResult::kWritten) {
     Print(stderr, kCannotWriteFormat, name);
   }
-  return written && kept == length;
+  return result == WriteResult::kWritten && kept == length;
 }
 
 int ExtractionRun(int argc, const char* const argv[]) {

@@ -24,9 +24,10 @@ int ExtractionRun(int argc, const char* const argv[]);
 int RunCommandLine(int argc, char* argv[]);
 
 // Reads skip + length bytes of consecutive sectors from (c, h, r, n) in `slot` of the current
-// image and writes the last `length` of them to the file `name`. A run that ends short writes
-// the bytes that were read and says so on standard error. True when the file holds all `length`
-// bytes.
+// image and writes the last `length` of them to the file `name` (see output_file.h). A run that
+// ends short at a missing sector writes the bytes that were read and says so on standard error;
+// one that a failed read of the D88 file made short writes nothing, and says so. True when the
+// file holds all `length` bytes.
 bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length);
 
 }  // namespace extract

@@ -31,6 +31,16 @@ namespace {
 
 constexpr std::int64_t kBuffer = d88::FileReader::kBufferSize;
 
+// Whether the reader's open file is the one `path` names, by the identity the system gives.
+bool HoldsFile(const d88::FileReader& reader, const std::filesystem::path& path) {
+  d88::FileReader other;
+  const d88::FileIdentity* held = reader.Identity();
+  if (held == nullptr || !other.Open(path.u8string().c_str()) || other.Identity() == nullptr) {
+    return false;
+  }
+  return held->device == other.Identity()->device && held->index == other.Identity()->index;
+}
+
 // Reads through the buffer must give exactly the file's bytes, wherever they start and end:
 // inside the buffer, across its end, after a jump back, at and past the end of the file.
 TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
@@ -97,7 +107,8 @@ TEST(FileReader, ANewReaderHoldsNoFile) {
   WriteFile(dir / "file", Bytes(16, 1));
   const d88::FileReader reader;
   EXPECT_FALSE(reader.IsOpen());
-  EXPECT_FALSE(reader.IsOpenFile((dir / "file").string().c_str()));
+  EXPECT_EQ(reader.Identity(), nullptr);
+  EXPECT_FALSE(HoldsFile(reader, dir / "file"));
   d88::FileReader other;
   std::uint8_t byte = 0;
   EXPECT_EQ(other.Read(&byte, 1), 0);
@@ -144,8 +155,11 @@ TEST(FileReader, ASecondOpenStartsAfresh) {
   ASSERT_EQ(reader.Read(got.data(), 16), 16);
   EXPECT_TRUE(
       SameBytes(Bytes(file.begin() + 2 * kBuffer + 5, file.begin() + 2 * kBuffer + 21), got));
-  EXPECT_FALSE(reader.IsOpenFile((dir / "fifo").string().c_str()));
-  EXPECT_TRUE(reader.IsOpenFile((dir / "file").string().c_str()));
+  struct stat fifo {};
+  ASSERT_EQ(stat((dir / "fifo").c_str(), &fifo), 0);
+  ASSERT_NE(reader.Identity(), nullptr);
+  EXPECT_NE(reader.Identity()->index, static_cast<std::uint64_t>(fifo.st_ino));
+  EXPECT_TRUE(HoldsFile(reader, dir / "file"));
 }
 
 // A signal that arrives while the reader waits for a stream (to open, for bytes) does not cut it
@@ -250,8 +264,8 @@ TEST(FileReader, ClosesWhatItOpens) {
     EXPECT_TRUE(holds_none());
     ASSERT_TRUE(reader.Open(one.string().c_str()));
     ASSERT_TRUE(reader.Open(two.string().c_str()));
-    EXPECT_TRUE(reader.IsOpenFile(two.string().c_str()));
-    EXPECT_FALSE(reader.IsOpenFile(one.string().c_str()));
+    EXPECT_TRUE(HoldsFile(reader, two));
+    EXPECT_FALSE(HoldsFile(reader, one));
     EXPECT_TRUE(holds_only(two, one));
     reader.Close();
     EXPECT_TRUE(holds_none());

@@ -1,0 +1,67 @@
+// The system calls through which the tool touches files, as one table of function pointers.
+//
+// The reader and the output writer make every call that can fail through this table, never
+// directly, so that a test can put in calls that fail (the Nth one, with a chosen error) and
+// prove each failure path in-process, under an emulator or Wine as natively. The program itself
+// never changes the table. Only platform files include this header.
+#ifndef D88CUT_D88_SYSTEM_CALLS_H_
+#define D88CUT_D88_SYSTEM_CALLS_H_
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+
+namespace d88 {
+
+#if defined(_WIN32)
+
+struct SystemCalls {
+  HANDLE(WINAPI* create_file)
+  (LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+   DWORD flags, HANDLE template_file);
+  BOOL(WINAPI* read_file)(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED at);
+  BOOL(WINAPI* write_file)
+  (HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote, LPOVERLAPPED at);
+  BOOL(WINAPI* close_handle)(HANDLE handle);
+  DWORD(WINAPI* get_file_type)(HANDLE file);
+  BOOL(WINAPI* get_file_information)(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
+  BOOL(WINAPI* move_file)(LPCWSTR from, LPCWSTR to, DWORD flags);
+  BOOL(WINAPI* delete_file)(LPCWSTR name);
+};
+
+#else
+
+struct SystemCalls {
+  // open(2) with its mode always given: the variadic call cannot be held as a pointer.
+  int (*open)(const char* path, int flags, mode_t mode);
+  int (*close)(int descriptor);
+  int (*fstat)(int descriptor, struct stat* status);
+  int (*lstat)(const char* path, struct stat* status);
+  int (*stat)(const char* path, struct stat* status);
+  int (*access)(const char* path, int mode);
+  off_t (*lseek)(int descriptor, off_t offset, int whence);
+  ssize_t (*read)(int descriptor, void* buffer, size_t count);
+  ssize_t (*pread)(int descriptor, void* buffer, size_t count, off_t offset);
+  ssize_t (*write)(int descriptor, const void* buffer, size_t count);
+  int (*fchmod)(int descriptor, mode_t mode);
+  int (*rename)(const char* from, const char* to);
+  // Swaps the two names, both of which must exist (Linux's renameat2 with RENAME_EXCHANGE); fails
+  // with ENOSYS where the system has no such call.
+  int (*exchange)(const char* one, const char* other);
+  int (*unlink)(const char* path);
+};
+
+#endif
+
+// The system's own calls.
+const SystemCalls& RealSystemCalls();
+
+// The table in use: the system's own calls unless a test has put others in.
+extern SystemCalls system_calls;
+
+}  // namespace d88
+
+#endif  // D88CUT_D88_SYSTEM_CALLS_H_

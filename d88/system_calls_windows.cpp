@@ -1,0 +1,18 @@
+#include "d88/system_calls.h"
+
+namespace d88 {
+
+// Filled when the program starts rather than at compile time: the addresses of the system's
+// functions are known only once it has loaded them.
+const SystemCalls& RealSystemCalls() {
+  static const SystemCalls real = {
+      ::CreateFileW, ::ReadFile,    ::WriteFile,
+      ::CloseHandle, ::GetFileType, ::GetFileInformationByHandle,
+      ::MoveFileExW, ::DeleteFileW,
+  };
+  return real;
+}
+
+SystemCalls system_calls = RealSystemCalls();
+
+}  // namespace d88

@@ -1,0 +1,38 @@
+#include "extract/output_file.h"
+
+namespace extract {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kSeparators = "/\\:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+// Spreads every bit of the stamp and the attempt over the result (SplitMix64's finaliser), so
+// that runs started in the same moment, or one after another by the same process number, still
+// draw different names.
+std::uint64_t Mix(std::uint64_t value) {
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9U;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBU;
+  return value ^ (value >> 31);
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt) {
+  const std::size_t cut = name.find_last_of(kSeparators);
+  const std::size_t base = cut == std::string::npos ? 0 : cut + 1;
+  std::string temporary = name.substr(0, base) + "." + name.substr(base) + ".d88cut-";
+  // Letters and digits of one case only: Windows names ignore case.
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::uint64_t bits = Mix(stamp ^ Mix(static_cast<std::uint64_t>(attempt)));
+  for (int i = 0; i < 6; ++i) {
+    temporary += kDigits[bits % 32];
+    bits /= 32;
+  }
+  return temporary;
+}
+
+}  // namespace extract

@@ -1,0 +1,47 @@
+// Writes one output file so that its name holds either what it held before or all of the new
+// bytes, never a part of them, and so that nothing is ever written through the name.
+//
+// The bytes go to a new file beside the final name, called ".NAME.d88cut-XXXXXX", created
+// exclusively and without following links, every write and the close checked. Right before it is
+// renamed over the final name, that name is looked at: a name that is, or leads to, anything but
+// a regular file (a folder, a FIFO, a socket, a device), the D88 file being read, or a file the
+// user may not write is left alone, and so is a name that cannot be looked at. A hard link or a
+// symbolic link is replaced, never written through: what it led to keeps its bytes. A replaced
+// file keeps its permission bits; a new one gets 0666 less the umask. Whatever fails, the new
+// file is removed. An interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C, Ctrl-Break or a closed console
+// on Windows) removes the new file in progress before the process ends as the signal ends it.
+// Nothing is synced to the disk: a power failure is not this tool's concern.
+#ifndef D88CUT_EXTRACT_OUTPUT_FILE_H_
+#define D88CUT_EXTRACT_OUTPUT_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "d88/file_reader.h"
+
+namespace extract {
+
+enum class WriteResult {
+  kWritten,
+  // The system refused or failed: a full disk, an I/O error, a folder or file the user may not
+  // write, or a name that could not be looked at.
+  kCannotWrite,
+  // The name is, or leads to, a folder, a FIFO, a socket or a device.
+  kNotAFile,
+  // The name is, or leads to, the file that must not be replaced.
+  kProtected,
+};
+
+// Writes `size` bytes to the file `name` (UTF-8 on Windows, bytes elsewhere). `keep`, when not
+// null, is the file that `name` must not lead to.
+WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+                            const d88::FileIdentity* keep);
+
+// The name of the new file for `name` on attempt `attempt`: ".NAME.d88cut-" and six characters
+// in the same folder, told apart by `stamp` (the process and the moment) and the attempt.
+std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt);
+
+}  // namespace extract
+
+#endif  // D88CUT_EXTRACT_OUTPUT_FILE_H_

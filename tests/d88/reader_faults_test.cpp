@@ -1,0 +1,102 @@
+// The reader when a read of the D88 file fails where a look-up needs it: the look-up comes back
+// short, never with bytes from elsewhere, and an interrupted read is made again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "d88/d88_image.h"
+#include "d88_writer.h"
+#include "system_faults.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+constexpr std::int64_t kBuffer = d88::FileReader::kBufferSize;
+
+// A track whose second record header lies beyond the reader's first fill: the first record's
+// data takes nearly all of it. The third record, the one looked up, lies where a walk that went
+// on after a failed header read, with the first record's header still in hand, would also find
+// a header, and take its data from the wrong place.
+Image LongFirstRecord() {
+  Image image;
+  constexpr std::uint16_t kLong = 65000;
+  static_assert(kHeaderBytes + kRecordHeaderBytes + kLong > kBuffer, "beyond the first fill");
+  image.tracks[0] = {
+      {0, 0, 1, 1, SectorPattern(0, 1, kLong), {}, {}},
+      {0, 0, 2, 1, SectorPattern(0, 2, kLong - kRecordHeaderBytes), {}, {}},
+      {0, 0, 3, 1, SectorPattern(0, 3), {}, {}},
+  };
+  return image;
+}
+
+TEST(ReaderFaults, AHeaderReadThatFailsMidWalkEndsTheLookUp) {
+  struct Case {
+    const char* what;
+    int error;
+    int expected;  // bytes of the third record
+  };
+  for (const Case& c : {Case{"failed", IoError(), 0}, Case{"interrupted", Interrupted(), 256}}) {
+    if (c.error == 0) {
+      continue;  // Windows has no interrupted reads
+    }
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFile(dir / "disk.d88", LongFirstRecord().Build());
+    d88::D88Image image;
+    ASSERT_TRUE(image.Open((dir / "disk.d88").u8string().c_str()));
+    ASSERT_TRUE(image.SelectImage(0));
+    std::uint8_t data[256] = {};
+    int got = 0;
+    {
+      // The first read the walk makes past the header is the second record's header.
+      const SystemFaults fault(1, c.error);
+      got = image.ReadSector(0, 0, 0, 3, 1, data, 256);
+      EXPECT_TRUE(fault.Failed());
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(image.ReadFailed(), c.expected == 0);
+    if (got > 0) {
+      EXPECT_TRUE(SameBytes(SectorPattern(0, 3), Bytes(data, data + got)));
+    }
+    // Once the file reads again, so does the sector.
+    ASSERT_EQ(image.ReadSector(0, 0, 0, 3, 1, data, 256), 256);
+    EXPECT_TRUE(SameBytes(SectorPattern(0, 3), Bytes(data, data + 256)));
+  }
+}
+
+// An image whose slot 0 names offset 1, where its own header holds bytes that read as a record:
+// after it, an image whose header cannot be read has no track at all, not the stale slot 0.
+TEST(ReaderFaults, AnImageWhoseHeaderFailsHasNoTracks) {
+  Image first;
+  // Header bytes 1 to 16 as a record: ID C 0 H 0 R 17 N 1, one sector, 16 bytes of data.
+  first.name = std::string("X\x00\x00\x11\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x10", 16);
+  first.track_offsets[0] = 1;
+  constexpr std::uint32_t kFirstSize = 70000;  // the second header lies beyond the first fill
+  first.disk_size = kFirstSize;
+  Bytes file = first.Build();
+  file.resize(kFirstSize);
+  Append(file, LabelOnly(kUserDiskLabel).Build());
+  TempDir dir;
+  WriteFile(dir / "disk.d88", file);
+
+  d88::D88Image image;
+  ASSERT_TRUE(image.Open((dir / "disk.d88").u8string().c_str()));
+  ASSERT_EQ(image.ImageCount(), 2);
+  ASSERT_TRUE(image.SelectImage(0));
+  std::uint8_t data[256] = {};
+  ASSERT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 16);
+  {
+    const SystemFaults fault(1, IoError());
+    EXPECT_FALSE(image.SelectImage(1));
+    EXPECT_TRUE(fault.Failed());
+  }
+  EXPECT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 0);
+  EXPECT_EQ(image.ReadSectors(0, 0, 0, 17, 1, data, 256), 0);
+  EXPECT_EQ(image.MediaType(), -1);
+  EXPECT_TRUE(image.ReadFailed());
+}
+
+}  // namespace
+}  // namespace d88test

@@ -1,0 +1,405 @@
+#include "extract/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "d88/file_reader.h"
+#include "d88_writer.h"
+#include "system_faults.h"
+#include "test_util.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+using extract::WriteResult;
+
+const Bytes kOld = ToBytes("what the name held before");
+const Bytes kNew = SectorPattern(3, 4, 3000);
+
+// The entries of `dir` that are the writer's new files, left behind.
+std::vector<std::string> LeftBehind(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : ListDir(dir)) {
+    if (name.find(".d88cut-") != std::string::npos) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
+WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
+                  const d88::FileIdentity* keep = nullptr) {
+  return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
+}
+
+TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
+  const std::string name = extract::TemporaryName("MA000", 1, 0);
+  ASSERT_EQ(name.size(), std::string(".MA000.d88cut-").size() + 6);
+  EXPECT_EQ(name.substr(0, 14), ".MA000.d88cut-");
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdefghijklmnopqrstuv", 14), std::string::npos)
+      << name;
+  EXPECT_EQ(extract::TemporaryName("out/sub/MA000", 1, 0), "out/sub/" + name);
+#if defined(_WIN32)
+  EXPECT_EQ(extract::TemporaryName("out\\MA000", 1, 0), "out\\" + name);
+#else
+  EXPECT_EQ(extract::TemporaryName("out\\MA000", 1, 0).substr(0, 18), ".out\\MA000.d88cut-");
+#endif
+  // Every attempt and every stamp that differs in one bit draws another name.
+  std::set<std::string> names;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    names.insert(extract::TemporaryName("MA000", 1, attempt));
+  }
+  for (int bit = 0; bit < 64; ++bit) {
+    names.insert(extract::TemporaryName("MA000", std::uint64_t{1} << bit ^ 1U, 0));
+  }
+  EXPECT_EQ(names.size(), 100U + 64U);
+}
+
+// What a name in the folder is before the write, and what the write must make of it.
+struct Planted {
+  const char* what;
+  // Makes "OUT" (and whatever it leads to) in the folder; false where the system cannot.
+  std::function<bool(const fs::path& dir)> plant;
+  WriteResult result;
+};
+
+// After a write that did not happen, the name is exactly as planted: the same kind of entry,
+// leading to the same bytes.
+void ExpectUntouched(const fs::path& out, const fs::file_status& before, const Bytes& bytes) {
+  const fs::file_status now = fs::symlink_status(out);
+  EXPECT_EQ(now.type(), before.type());
+  if (now.type() == fs::file_type::regular) {
+    EXPECT_TRUE(SameBytes(bytes, ReadFile(out)));
+  }
+}
+
+bool PlantFile(const fs::path& path, const Bytes& bytes = kOld) {
+  WriteFile(path, bytes);
+  return true;
+}
+
+// Each kind of name an output may meet: what is replaced, and what is left alone.
+TEST(WriteOutputFile, ReplacesFilesAndLinksAndLeavesEverythingElse) {
+  std::vector<Planted> cases = {
+    {"nothing", [](const fs::path&) { return true; }, WriteResult::kWritten},
+    {"a file", [](const fs::path& dir) { return PlantFile(dir / "OUT"); }, WriteResult::kWritten},
+    {"a hard link",
+     [](const fs::path& dir) {
+       PlantFile(dir / "other");
+       fs::create_hard_link(dir / "other", dir / "OUT");
+       return true;
+     },
+     WriteResult::kWritten},
+    {"a directory",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "OUT");
+       return true;
+     },
+     WriteResult::kNotAFile},
+    {"an empty file", [](const fs::path& dir) { return PlantFile(dir / "OUT", {}); },
+     WriteResult::kWritten},
+#if !defined(_WIN32)
+    {"a symbolic link to a file",
+     [](const fs::path& dir) {
+       PlantFile(dir / "other");
+       fs::create_symlink("other", dir / "OUT");
+       return true;
+     },
+     WriteResult::kWritten},
+    {"a dangling symbolic link",
+     [](const fs::path& dir) {
+       fs::create_symlink("other", dir / "OUT");
+       return true;
+     },
+     WriteResult::kWritten},
+    {"a symbolic link to a directory",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "other");
+       fs::create_symlink("other", dir / "OUT");
+       return true;
+     },
+     WriteResult::kNotAFile},
+    {"a symbolic link to a device",
+     [](const fs::path& dir) {
+       fs::create_symlink("/dev/null", dir / "OUT");
+       return true;
+     },
+     WriteResult::kNotAFile},
+    {"a symbolic link that leads to itself",
+     [](const fs::path& dir) {
+       fs::create_symlink("OUT", dir / "OUT");
+       return true;
+     },
+     WriteResult::kCannotWrite},
+    {"a FIFO", [](const fs::path& dir) { return mkfifo((dir / "OUT").c_str(), 0600) == 0; },
+     WriteResult::kNotAFile},
+    {"a socket",
+     [](const fs::path& dir) {
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       const std::string path = (dir / "OUT").string();
+       if (path.size() >= sizeof address.sun_path) {
+         return false;
+       }
+       path.copy(address.sun_path, path.size());
+       const int socket_descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+       const bool bound =
+           bind(socket_descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+       close(socket_descriptor);
+       return bound;
+     },
+     WriteResult::kNotAFile},
+#endif
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ASSERT_TRUE(c.plant(dir.path()));
+    const fs::file_status before = fs::symlink_status(dir / "OUT");
+    EXPECT_EQ(Write(dir / "OUT"), c.result);
+    if (c.result == WriteResult::kWritten) {
+      // A regular file of its own, whatever stood there: what a link led to keeps its bytes.
+      EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::regular);
+      EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+      if (fs::exists(dir / "other")) {
+        EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "other")));
+      }
+    } else {
+      ExpectUntouched(dir / "OUT", before, kOld);
+    }
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// The file that must be kept, under every name that leads to it, is never replaced.
+TEST(WriteOutputFile, NeverReplacesTheFileToKeep) {
+  struct Alias {
+    const char* what;
+    std::function<bool(const fs::path& dir)> plant;  // makes OUT lead to dir/keep
+  };
+  const std::vector<Alias> aliases = {
+    {"its own name", [](const fs::path&) { return true; }},
+    {"a hard link",
+     [](const fs::path& dir) {
+       fs::create_hard_link(dir / "keep", dir / "OUT");
+       return true;
+     }},
+#if !defined(_WIN32)
+    {"a symbolic link",
+     [](const fs::path& dir) {
+       fs::create_symlink("keep", dir / "OUT");
+       return true;
+     }},
+    {"a link to a link",
+     [](const fs::path& dir) {
+       fs::create_symlink("keep", dir / "link");
+       fs::create_symlink("link", dir / "OUT");
+       return true;
+     }},
+    {"a link through a folder",
+     [](const fs::path& dir) {
+       fs::create_directory(dir / "sub");
+       fs::create_symlink("../keep", dir / "sub" / "up");
+       fs::create_symlink("sub/up", dir / "OUT");
+       return true;
+     }},
+#endif
+  };
+  for (const Alias& alias : aliases) {
+    SCOPED_TRACE(alias.what);
+    TempDir dir;
+    PlantFile(dir / "keep");
+    ASSERT_TRUE(alias.plant(dir.path()));
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open((dir / "keep").u8string().c_str()));
+    ASSERT_NE(reader.Identity(), nullptr);
+    const fs::path out = std::string(alias.what) == "its own name" ? dir / "keep" : dir / "OUT";
+    const fs::file_status before = fs::symlink_status(out);
+    EXPECT_EQ(Write(out, kNew, reader.Identity()), WriteResult::kProtected);
+    ExpectUntouched(out, before, kOld);
+    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+    // Any other file is no concern of the guard's.
+    PlantFile(dir / "another");
+    EXPECT_EQ(Write(dir / "another", kNew, reader.Identity()), WriteResult::kWritten);
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+#if defined(_WIN32)
+
+// A read-only file is left alone, as a write in place would have been refused.
+TEST(WriteOutputFile, LeavesAReadOnlyFileAlone) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  ASSERT_NE(SetFileAttributesW((dir / "OUT").wstring().c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  SetFileAttributesW((dir / "OUT").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+#else
+
+mode_t Mode(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+mode_t Umask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// A new file gets 0666 less the umask; a replaced file keeps its permission bits, bits the umask
+// would take away included. A file the user may not write is left alone, as a write in place
+// would have been refused; root may write it, and it then keeps its bits too.
+TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
+  TempDir dir;
+  ASSERT_EQ(Write(dir / "new"), WriteResult::kWritten);
+  EXPECT_EQ(Mode(dir / "new"), 0666 & ~Umask());
+
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0622}, mode_t{0777}}) {
+    SCOPED_TRACE(mode);
+    PlantFile(dir / "OUT");
+    ASSERT_EQ(chmod((dir / "OUT").c_str(), mode), 0);
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_EQ(Mode(dir / "OUT"), mode);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  }
+  // Only the permission bits: set-user-ID and the like are not carried over to data.
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 04755), 0);
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  EXPECT_EQ(Mode(dir / "OUT"), 0755U);
+
+  PlantFile(dir / "OUT");
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 0444), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  } else {
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
+    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  }
+  EXPECT_EQ(Mode(dir / "OUT"), 0444U);
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+#endif
+
+// Every system call the writer makes, failing in turn: the name keeps what it held, or is whole
+// and new where the failure does no harm, and no new file is left.
+TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
+  struct Start {
+    const char* what;
+    bool file;
+  };
+  for (const Start& start : {Start{"no file", false}, Start{"a file", true}}) {
+    SCOPED_TRACE(start.what);
+    TempDir dir;
+    const auto reset = [&] {
+      std::error_code error;
+      fs::remove(dir / "OUT", error);
+      if (start.file) {
+        PlantFile(dir / "OUT");
+      }
+    };
+    reset();
+    std::vector<SystemCall> calls;
+    {
+      const SystemFaults none(0, 0);
+      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      calls = none.Calls();
+    }
+    ASSERT_FALSE(calls.empty());
+    for (const int error : {IoError(), Interrupted()}) {
+      if (error == 0) {
+        continue;
+      }
+      for (std::size_t n = 1; n <= calls.size(); ++n) {
+        const std::string call = calls[n - 1].name;
+        SCOPED_TRACE(testing::Message() << "call " << n << ", " << call << ", error " << error);
+        reset();
+        // An interrupted open or write is made again; a failed exchange of names falls back to
+        // a rename; the handle of a look at the final name holds nothing that a failed close
+        // could lose.
+        const bool harmless = (error == Interrupted() && (call == "open" || call == "write")) ||
+                              call == "exchange" || call == "close_handle (attributes)";
+        WriteResult result = WriteResult::kWritten;
+        {
+          const SystemFaults fault(static_cast<int>(n), error);
+          result = Write(dir / "OUT");
+          EXPECT_TRUE(fault.Failed());
+        }
+        if (call == "unlink") {
+          // The old file, exchanged for the new one, could not be removed: it is left under
+          // the hidden name, and the final name is new.
+          EXPECT_EQ(result, WriteResult::kWritten);
+          EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+          const std::vector<std::string> left = LeftBehind(dir.path());
+          ASSERT_EQ(left.size(), 1U);
+          EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / left[0])));
+          fs::remove(dir / left[0]);
+        } else if (harmless) {
+          EXPECT_EQ(result, WriteResult::kWritten);
+          EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+        } else {
+          EXPECT_EQ(result, WriteResult::kCannotWrite);
+          EXPECT_EQ(fs::exists(dir / "OUT"), start.file);
+          if (start.file) {
+            EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+          }
+        }
+        EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+      }
+    }
+  }
+}
+
+// A write that the system takes in pieces is finished piece by piece; one that takes nothing
+// (a device that is full) is a failure, and the name keeps what it held.
+TEST(WriteOutputFile, FinishesShortWritesAndFailsOnNoProgress) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  {
+    SystemFaults pieces(0, 0);
+    pieces.LimitWrites(1000);
+    ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  }
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  PlantFile(dir / "OUT");
+  {
+    SystemFaults nothing(0, 0);
+    nothing.LimitWrites(0);
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
+    EXPECT_EQ(Write(dir / "empty", {}), WriteResult::kWritten);
+  }
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_EQ(fs::file_size(dir / "empty"), 0U);
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace d88test

@@ -1,0 +1,272 @@
+// The whole run with each system call it makes failing in turn, as SQLite proves its I/O error
+// paths: after each, every output name holds what it held or the whole new file, the messages
+// say which, and no new file is left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "extract/catalogue.h"
+#include "extract/extract.h"
+#include "extract/messages.h"
+#include "system_faults.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+  std::string name;
+  Bytes bytes;  // as the disk holds it
+};
+
+// Disk B's files, as the catalogue places them on a disk whose every sector holds its pattern.
+std::vector<Output> DiskBOutputs() {
+  std::vector<Output> outputs;
+  extract::ForEachFile(extract::kDiskKinds[1], [&](const char* name, const extract::Extent& row) {
+    Bytes bytes;
+    int slot = row.slot;
+    int r = row.first_sector;
+    while (bytes.size() < static_cast<std::size_t>(row.length)) {
+      Append(bytes, SectorPattern(slot, r));
+      if (++r > 16) {
+        r = 1;
+        ++slot;
+      }
+    }
+    outputs.push_back({name, bytes});
+  });
+  return outputs;
+}
+
+// What a run can make of the faults, by the call that failed.
+enum class Outcome {
+  kSameAsClean,  // retried, or needed by nothing (the file is read as a stream instead)
+  kCannotOpen,   // the D88 file does not open: status 1, nothing written
+  kReadFailure,  // once said; each cut that met the failure is left as it was, and says so
+  kOneUnwritten,  // the file in progress is left as it was, and says so
+  kOldFileLeft    // as clean, but a replaced file could not be removed and stays, hidden
+};
+
+Outcome Expected(const SystemCall& call, bool interrupted) {
+  const std::string& name = call.name;
+  if (call.side == Side::kReader) {
+    if (name == "open" || name == "create_file") {
+      return interrupted ? Outcome::kSameAsClean : Outcome::kCannotOpen;
+    }
+    if (name == "fstat" || name == "get_file_information") {
+      return Outcome::kCannotOpen;
+    }
+    if (name == "pread" || name == "read" || name == "read_file") {
+      return interrupted ? Outcome::kSameAsClean : Outcome::kReadFailure;
+    }
+    // lseek, get_file_type: the file is read whole as a stream; close: the earlier run's file.
+    return Outcome::kSameAsClean;
+  }
+  if (interrupted && (name == "open" || name == "write")) {
+    return Outcome::kSameAsClean;
+  }
+  if (name == "unlink") {
+    return Outcome::kOldFileLeft;  // only after an exchange of names, in a run that fails nothing
+  }
+  // A failed exchange of names falls back to a rename; the look at the final name keeps nothing
+  // open that could fail to close.
+  return name == "exchange" || name == "close_handle (attributes)" ? Outcome::kSameAsClean
+                                                                   : Outcome::kOneUnwritten;
+}
+
+std::string Format(const char* format, const std::string& name) {
+  const std::string text = format;
+  return name + text.substr(text.find("%s") + 2);
+}
+
+class RunFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A User Disk long enough that Disk B's header lies beyond the reader's first buffer.
+    WriteFile(dir_ / "disk.d88", Concat({LabelledDisk(kUserDiskLabel), LabelledDisk(kDiskBLabel)}));
+    WriteFile(dir_ / "keep", ToBytes("a hard link's other name"));
+    WriteFile(dir_ / "target", ToBytes("a symbolic link's target"));
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+  }
+  void TearDown() override { fs::current_path(saved_); }
+
+  static Bytes Old(const std::string& name) { return ToBytes("an earlier " + name); }
+
+  // Every output name as a re-run meets it: an earlier file, a hard link, a symbolic link, and
+  // one missing.
+  void PlantOutputs() {
+    for (const Output& output : outputs_) {
+      std::error_code error;
+      fs::remove(output.name, error);
+      if (output.name == "MA100") {
+        fs::create_hard_link("keep", "MA100");
+      } else if (output.name == "MA101" && kSymbolicLinks) {
+        fs::create_symlink("target", "MA101");
+      } else if (output.name != "MA102") {
+        WriteFile(output.name, Old(output.name));
+      }
+    }
+  }
+
+  // `at` holds what PlantOutputs put under `name`.
+  static void ExpectAsPlanted(const std::string& name, const fs::path& at) {
+    if (name == "MA100") {
+      EXPECT_TRUE(fs::equivalent(at, "keep"));
+    } else if (name == "MA101" && kSymbolicLinks) {
+      EXPECT_EQ(fs::read_symlink(at), "target");
+    } else if (name == "MA102") {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
+    } else {
+      EXPECT_TRUE(SameBytes(Old(name), ReadFile(at))) << name;
+    }
+  }
+
+  // The name as planted, or a whole new regular file: which one.
+  static bool IsNew(const Output& output) {
+    const bool regular = fs::symlink_status(output.name).type() == fs::file_type::regular;
+    const bool new_file = regular && !fs::equivalent(output.name, "keep") &&
+                          SameBytes(output.bytes, ReadFile(output.name));
+    if (!new_file) {
+      ExpectAsPlanted(output.name, output.name);
+    }
+    return new_file;
+  }
+
+  struct Run {
+    int status;
+    std::string out;
+    std::string err;
+  };
+  // Each run starts with no D88 file open, so that each makes the same calls in the same order:
+  // a run on a missing file closes the one an earlier run left open.
+  static void CloseTheD88File() {
+    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
+    testing::internal::CaptureStderr();
+    extract::ExtractionRun(2, missing);
+    testing::internal::GetCapturedStderr();
+  }
+  static Run RunTool() {
+    const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = extract::ExtractionRun(2, argv);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+  }
+
+  // Whatever failed, what is left is true: the D88 file and the links' files as they were, each
+  // name as it was or whole and new, a message for each name left as it was, no new file left.
+  void ExpectTruth(const Run& run, Outcome outcome) {
+    EXPECT_EQ(ReadFile("keep"), ToBytes("a hard link's other name"));
+    EXPECT_EQ(ReadFile("target"), ToBytes("a symbolic link's target"));
+    std::string unwritten;
+    int new_files = 0;
+    for (const Output& output : outputs_) {
+      const bool cut = run.out.find("cutting ... " + output.name + "\n") != std::string::npos;
+      if (IsNew(output)) {
+        EXPECT_TRUE(cut) << output.name;
+        ++new_files;
+      } else if (cut) {
+        unwritten +=
+            Format(outcome == Outcome::kReadFailure ? extract::kNotWrittenAfterReadFailureFormat
+                                                    : extract::kCannotWriteFormat,
+                   output.name);
+      }
+    }
+    const int all = static_cast<int>(outputs_.size());
+    std::vector<std::string> left;
+    for (const std::string& name : ListDir(dir_.path())) {
+      if (name.find(".d88cut-") != std::string::npos) {
+        left.push_back(name);
+      }
+    }
+    switch (outcome) {
+      case Outcome::kOldFileLeft:
+        // What the name held, under the hidden name.
+        ASSERT_EQ(left.size(), 1U);
+        ExpectAsPlanted(left[0].substr(1, left[0].find(".d88cut-") - 1), left[0]);
+        fs::remove(left[0]);
+        left.clear();
+        [[fallthrough]];
+      case Outcome::kSameAsClean:
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, clean_out_);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(new_files, all);
+        break;
+      case Outcome::kCannotOpen:
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, extract::kCannotOpen);
+        EXPECT_EQ(new_files, 0);
+        break;
+      case Outcome::kReadFailure:
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, extract::kCannotRead + unwritten);
+        break;
+      case Outcome::kOneUnwritten:
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, clean_out_);
+        EXPECT_EQ(new_files, all - 1);
+        EXPECT_EQ(run.err, unwritten);
+        break;
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+
+#if defined(_WIN32)
+  static constexpr bool kSymbolicLinks = false;  // they need a privilege on Windows
+#else
+  static constexpr bool kSymbolicLinks = true;
+#endif
+  const std::vector<Output> outputs_ = DiskBOutputs();
+  std::string clean_out_;
+  TempDir dir_;
+  fs::path saved_;
+};
+
+TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
+  PlantOutputs();
+  CloseTheD88File();
+  std::vector<SystemCall> calls;
+  {
+    const SystemFaults none(0, 0);
+    const Run clean = RunTool();
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    clean_out_ = clean.out;
+    calls = none.Calls();
+  }
+  ExpectTruth({0, clean_out_, ""}, Outcome::kSameAsClean);
+  for (const int error : {IoError(), Interrupted()}) {
+    if (error == 0) {
+      continue;
+    }
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+      const SystemCall& call = calls[n - 1];
+      SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls.size() << ", " << call.name
+                                      << ", error " << error);
+      PlantOutputs();
+      CloseTheD88File();
+      Run run;
+      {
+        const SystemFaults fault(static_cast<int>(n), error);
+        run = RunTool();
+        // The call that failed is the one the clean run made at that place.
+        ASSERT_TRUE(fault.Failed());
+        ASSERT_EQ(fault.Calls()[n - 1].name, call.name);
+      }
+      ExpectTruth(run, Expected(call, error == Interrupted()));
+    }
+  }
+  EXPECT_TRUE(SameBytes(Concat({LabelledDisk(kUserDiskLabel), LabelledDisk(kDiskBLabel)}),
+                        ReadFile("disk.d88")));
+}
+
+}  // namespace
+}  // namespace d88test

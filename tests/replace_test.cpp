@@ -1,0 +1,295 @@
+// How the built tool replaces the files of an earlier run: through planted names, killed at each
+// write, and two runs at once in one folder. Each name must end either as it was or whole and
+// new, and what a link led to must keep its bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "extract/catalogue.h"
+#include "extract/messages.h"
+#include "test_util.h"
+#include "tool_command.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Disk B whose every sector differs from another variant's in one byte, so that a file made of
+// two runs' bytes shows.
+Image DiskB(int variant) {
+  Image image = LabelledDisk(kDiskBLabel);
+  for (auto& [slot, records] : image.tracks) {
+    for (Record& record : records) {
+      record.data[8] = static_cast<std::uint8_t>(record.data[8] ^ variant);
+    }
+  }
+  return image;
+}
+
+struct Output {
+  std::string name;
+  Bytes bytes;
+};
+
+// Disk B's files as `image` holds them, in the order they are cut.
+std::vector<Output> Outputs(const Image& image) {
+  std::vector<Output> outputs;
+  extract::ForEachFile(extract::kDiskKinds[1], [&](const char* name, const extract::Extent& row) {
+    Output output{name, {}};
+    int slot = row.slot;
+    int r = row.first_sector;
+    while (output.bytes.size() < static_cast<std::size_t>(row.length)) {
+      for (const Record& record : image.tracks.at(slot)) {
+        if (record.r == r) {
+          Append(output.bytes, record.data);
+        }
+      }
+      if (++r > 16) {
+        r = 1;
+        ++slot;
+      }
+    }
+    outputs.push_back(output);
+  });
+  return outputs;
+}
+
+Bytes Old(const std::string& name) {
+  return ToBytes("an earlier " + name);
+}
+
+void PlantOldFiles(const fs::path& dir, const std::vector<Output>& outputs) {
+  for (const Output& output : outputs) {
+    WriteFile(dir / output.name, Old(output.name));
+  }
+}
+
+std::vector<std::string> LeftBehind(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : ListDir(dir)) {
+    if (name.find(".d88cut-") != std::string::npos) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
+// The built program `program` with `args` in `dir`, started without waiting for it; Finish
+// gives its exit status, 128 + the signal's number for one that a signal ended.
+#if defined(_WIN32)
+
+using Started = HANDLE;
+
+Started Start(const std::string& program, const std::vector<std::string>& args,
+              const fs::path& dir) {
+  std::wstring command = L"\"" + fs::absolute(program).wstring() + L"\"";
+  for (const std::string& arg : args) {
+    command += L" \"" + fs::path(arg).wstring() + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                     dir.wstring().c_str(), &startup, &process) == 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+int Finish(Started process) {
+  if (process == nullptr) {
+    return -1;
+  }
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return static_cast<int>(code);
+}
+
+#else
+
+using Started = int;
+
+std::string Quoted(const std::string& word) {
+  return "'" + word + "'";
+}
+
+// The shell's words that run `program` in `dir`, through the emulator where there is one; the
+// shell says 128 + its number for a program that a signal ended.
+std::string Command(const std::string& program, const std::vector<std::string>& args,
+                    const fs::path& dir) {
+  std::string command = "cd " + Quoted(dir.string()) + " &&";
+  for (const char* word : kEmulator) {
+    if (word[0] != '\0') {
+      command += " " + Quoted(word);
+    }
+  }
+  command += " " + Quoted(fs::absolute(program).string());
+  for (const std::string& arg : args) {
+    command += " " + Quoted(arg);
+  }
+  return command + " >/dev/null 2>&1; exit $?";
+}
+
+Started Start(const std::string& program, const std::vector<std::string>& args,
+              const fs::path& dir) {
+  return StartShell(Command(program, args, dir));
+}
+
+int Finish(Started child) {
+  return WaitFor(child);
+}
+
+#endif
+
+class Replace : public ::testing::Test {
+ protected:
+  const Image disk_ = DiskB(0);
+  const std::vector<Output> outputs_ = Outputs(disk_);
+  TempDir dir_;
+};
+
+// A run killed in the middle of any file's write leaves the files before it whole and new, that
+// file and the ones after it as they were, and no new file but, after a SIGKILL, the one it was
+// writing. An interrupt removes that one too; a signal ignored when the run started stays
+// ignored, and the run goes on.
+TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
+  struct Kill {
+    const char* what;
+    int signal_number;
+    bool ignored;
+    bool removes_its_file;
+  };
+#if defined(_WIN32)
+  const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false}};
+#else
+  const std::vector<Kill> kills = {
+      {"SIGKILL", SIGKILL, false, false},      {"SIGINT", SIGINT, false, true},
+      {"SIGTERM", SIGTERM, false, true},       {"SIGHUP", SIGHUP, false, true},
+      {"SIGHUP, ignored", SIGHUP, true, true},
+  };
+#endif
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  for (const Kill& kill : kills) {
+    for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+      SCOPED_TRACE(testing::Message() << kill.what << " at write " << n);
+      PlantOldFiles(dir_.path(), outputs_);
+      const std::vector<std::string> args = {std::to_string(n), std::to_string(kill.signal_number),
+                                             "disk.d88"};
+#if defined(_WIN32)
+      const int status = Finish(Start(kKillHelperFile, args, dir_.path()));
+#else
+      // An ignored signal stays ignored in the programs the shell starts.
+      const std::string trap = kill.ignored ? "trap '' HUP; " : "";
+      const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
+#endif
+      EXPECT_EQ(status, kill.ignored ? 0 : 128 + kill.signal_number);
+      for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        const Output& output = outputs_[i];
+        const bool written = kill.ignored || i + 1 < n;
+        EXPECT_TRUE(
+            SameBytes(written ? output.bytes : Old(output.name), ReadFile(dir_ / output.name)))
+            << output.name;
+      }
+      std::vector<std::string> left = LeftBehind(dir_.path());
+      if (kill.removes_its_file) {
+        EXPECT_EQ(left, std::vector<std::string>{});
+      } else {
+        ASSERT_EQ(left.size(), 1U);
+        EXPECT_EQ(left[0].rfind("." + outputs_[n - 1].name + ".d88cut-", 0), 0U) << left[0];
+        fs::remove(dir_ / left[0]);
+      }
+      if (kill.ignored) {
+        break;  // the run is whole whatever n is
+      }
+    }
+  }
+  EXPECT_TRUE(SameBytes(disk_.Build(), ReadFile(dir_ / "disk.d88")));
+}
+
+// Two runs in one folder at once, each cutting its own Disk B: every file ends whole, from the
+// one disk or the other, never a mixture of both.
+TEST_F(Replace, TwoRunsAtOnceLeaveEachFileWholeFromOneDisk) {
+  const Image other_disk = DiskB(0x55);
+  const std::vector<Output> others = Outputs(other_disk);
+  WriteFile(dir_ / "one.d88", disk_.Build());
+  WriteFile(dir_ / "two.d88", other_disk.Build());
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    const Started one = Start(kToolFile, {"one.d88"}, dir_.path());
+    const Started two = Start(kToolFile, {"two.d88"}, dir_.path());
+    EXPECT_EQ(Finish(one), 0);
+    EXPECT_EQ(Finish(two), 0);
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      const Bytes got = ReadFile(dir_ / outputs_[i].name);
+      EXPECT_TRUE(got == outputs_[i].bytes || got == others[i].bytes) << outputs_[i].name;
+    }
+    EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+  }
+}
+
+#if !defined(_WIN32)
+
+// Names planted in a shared folder, all in one run: a link to a file elsewhere, a dangling link
+// and a hard link are replaced, and what they led to keeps its bytes (the dangling one's target
+// is not made); a FIFO, a folder, a link to a device and a socket's place are left alone and
+// said, and the run neither hangs nor stops.
+TEST_F(Replace, PlantedNamesAreReplacedOrLeftAloneNeverWrittenThrough) {
+  TempDir elsewhere;
+  WriteFile(elsewhere / "thesis.txt", ToBytes("years of work"));
+  fs::create_symlink(elsewhere / "thesis.txt", dir_ / "MA100");
+  fs::create_symlink(elsewhere / ".bashrc", dir_ / "MA101");
+  WriteFile(dir_ / "other", ToBytes("a hard link's other name"));
+  fs::create_hard_link(dir_ / "other", dir_ / "MA102");
+  ASSERT_EQ(mkfifo((dir_ / "MA103").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "MA104");
+  fs::create_symlink("/dev/null", dir_ / "MA105");
+  fs::create_symlink(elsewhere.path(), dir_ / "MA106");
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+
+  const RunResult run = RunTool({"disk.d88"}, dir_.path());
+  EXPECT_EQ(run.status, 2);
+  std::string err;
+  for (const char* name : {"MA103", "MA104", "MA105", "MA106"}) {
+    err += name + std::string(extract::kCannotWriteFormat).substr(2);  // after the "%s"
+  }
+  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(ReadFile(elsewhere / "thesis.txt"), ToBytes("years of work"));
+  EXPECT_FALSE(fs::exists(elsewhere / ".bashrc"));
+  EXPECT_EQ(ReadFile(dir_ / "other"), ToBytes("a hard link's other name"));
+  EXPECT_EQ(fs::status(dir_ / "MA103").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_empty(dir_ / "MA104"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "MA105"), "/dev/null");
+  EXPECT_EQ(fs::read_symlink(dir_ / "MA106"), elsewhere.path());
+  for (const Output& output : outputs_) {
+    if (output.name < "MA103" || output.name > "MA106") {
+      SCOPED_TRACE(output.name);
+      EXPECT_EQ(fs::symlink_status(dir_ / output.name).type(), fs::file_type::regular);
+      EXPECT_TRUE(SameBytes(output.bytes, ReadFile(dir_ / output.name)));
+    }
+  }
+  EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+}
+
+#endif
+
+}  // namespace
+}  // namespace d88test
