@@ -14,9 +14,6 @@
 #include "tool_command.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -77,16 +74,6 @@ void PlantOldFiles(const fs::path& dir, const std::vector<Output>& outputs) {
   for (const Output& output : outputs) {
     WriteFile(dir / output.name, Old(output.name));
   }
-}
-
-std::vector<std::string> LeftBehind(const fs::path& dir) {
-  std::vector<std::string> left;
-  for (const std::string& name : ListDir(dir)) {
-    if (name.find(".d88cut-") != std::string::npos) {
-      left.push_back(name);
-    }
-  }
-  return left;
 }
 
 // The built program `program` with `args` in `dir`, started without waiting for it; Finish

@@ -80,4 +80,14 @@ std::vector<std::string> ListDir(const fs::path& dir) {
   return names;
 }
 
+std::vector<std::string> LeftBehind(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const std::string& name : ListDir(dir)) {
+    if (name.find(".d88cut-") != std::string::npos) {
+      left.push_back(name);
+    }
+  }
+  return left;
+}
+
 }  // namespace d88test

@@ -100,6 +100,8 @@ std::string ReadText(const std::filesystem::path& path);
 
 // Names of the entries of a folder, sorted.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
+// Those of them that are the writer's new files (".NAME.d88cut-XXXXXX"), left behind.
+std::vector<std::string> LeftBehind(const std::filesystem::path& dir);
 
 }  // namespace d88test
 

@@ -15,17 +15,12 @@
 #include "test_util.h"
 
 #if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
 #endif
 
 namespace d88test {
@@ -38,16 +33,6 @@ const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
 
 // The entries of `dir` that are the writer's new files, left behind.
-std::vector<std::string> LeftBehind(const fs::path& dir) {
-  std::vector<std::string> left;
-  for (const std::string& name : ListDir(dir)) {
-    if (name.find(".d88cut-") != std::string::npos) {
-      left.push_back(name);
-    }
-  }
-  return left;
-}
-
 WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
                   const d88::FileIdentity* keep = nullptr) {
   return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);

@@ -45,9 +45,9 @@ std::vector<Output> DiskBOutputs() {
 
 // What a run can make of the faults, by the call that failed.
 enum class Outcome {
-  kSameAsClean,  // retried, or needed by nothing (the file is read as a stream instead)
-  kCannotOpen,   // the D88 file does not open: status 1, nothing written
-  kReadFailure,  // once said; each cut that met the failure is left as it was, and says so
+  kSameAsClean,   // retried, or needed by nothing (the file is read as a stream instead)
+  kCannotOpen,    // the D88 file does not open: status 1, nothing written
+  kReadFailure,   // once said; each cut that met the failure is left as it was, and says so
   kOneUnwritten,  // the file in progress is left as it was, and says so
   kOldFileLeft    // as clean, but a replaced file could not be removed and stays, hidden
 };
@@ -180,12 +180,7 @@ class RunFaults : public ::testing::Test {
       }
     }
     const int all = static_cast<int>(outputs_.size());
-    std::vector<std::string> left;
-    for (const std::string& name : ListDir(dir_.path())) {
-      if (name.find(".d88cut-") != std::string::npos) {
-        left.push_back(name);
-      }
-    }
+    std::vector<std::string> left = LeftBehind(dir_.path());
     switch (outcome) {
       case Outcome::kOldFileLeft:
         // What the name held, under the hidden name.
