@@ -38,7 +38,7 @@
       imageUnknown: "Image {0}: not recognised, \u201c{1}\u201d",
       counts: "{0} sectors cut, {1} missing, {2} short, {3} present, {4} flagged",
       legend: "Key",
-      stateCut: "cut",
+      stateCut: "cut (one file after another in two shades)",
       statePresent: "present, not cut",
       stateMissing: "missing",
       stateShort: "short",
@@ -91,7 +91,7 @@
       imageUnknown: "イメージ {0}: 認識されません「{1}」",
       counts: "切り出し {0} セクタ、欠落 {1}、不足 {2}、切り出されないもの {3}、ダンプの警告 {4}",
       legend: "凡例",
-      stateCut: "切り出し",
+      stateCut: "切り出し (ファイルごとに 2 色を交互に)",
       statePresent: "あるが切り出さない",
       stateMissing: "欠落",
       stateShort: "データ不足",
@@ -353,9 +353,19 @@
     const body = make("tbody");
     for (const [slot, sectors] of image.tracks) {
       const row = make("tr", {}, say(make("th", { scope: "row" }), "slot", [slot]));
+      let lastFile = -1;
+      let next = true;
       for (const sector of sectors) {
         const flagged = sector[6] & kFlaggedByTheDump ? " s-flagged" : "";
-        const cell = make("td", { class: states[sector[4]].css + flagged }, String(sector[2]));
+        // Along a track, each file's sectors take the other shade from the file before, so
+        // that where one ends and the next begins shows.
+        if (sector[4] === 1 && sector[5] !== lastFile) {
+          lastFile = sector[5];
+          next = !next;
+        }
+        const shade = sector[4] === 1 && next ? " s-next" : "";
+        const cell = make("td", { class: states[sector[4]].css + shade + flagged },
+                          String(sector[2]));
         const [key, args] = sectorTitle(sector, image.files);
         say(cell, key, args, "title");
         row.append(cell);
