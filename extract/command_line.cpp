@@ -1,6 +1,7 @@
 // RunCommandLine: the process's command line handed to the run, from the words main has or from
-// the system's own, and a console window kept open where it would close before it was read; the
-// system side is in command_line_posix.cpp and command_line_windows.cpp.
+// the system's own, between the opening and the closing of the standard streams, and a console
+// window kept open where it would close before it was read; the system side is in
+// command_line_posix.cpp and command_line_windows.cpp.
 #include "extract/command_line.h"
 
 #include <algorithm>
@@ -65,13 +66,17 @@ void WaitBeforeClosing(int status) {
 }  // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
+  OpenStandardStreams();
   // Asked first, while the process that started this one is most likely still there.
   const bool waits = WaitsBeforeClosing(system::HowStarted());
   const int status = RunWords(argc, argv);
   if (waits) {
     WaitBeforeClosing(status);
   }
-  return status;
+  // A run whose messages were lost did not tell its user what it did: it is not a success. A
+  // usage error or a file that cannot be opened keeps its own status.
+  const bool console_written = CloseStandardStreams();
+  return console_written || status != kExitOk ? status : kExitIncomplete;
 }
 
 }  // namespace extract

@@ -6,6 +6,10 @@
 // UTF-16 (WriteConsoleW), whatever its code page; on POSIX systems a terminal gets the character
 // set of the user's locale (iconv), UTF-8 in the C and POSIX locales, where that set holds
 // Japanese, and the bytes otherwise.
+//
+// Every write is checked. A message that does not reach its stream (a full disk, a pipe whose
+// reader is gone, a stream the process was started without) is a failed write, which the end of
+// the process reports, as a full disk under an output file is reported.
 #ifndef D88CUT_EXTRACT_CONSOLE_H_
 #define D88CUT_EXTRACT_CONSOLE_H_
 
@@ -24,6 +28,19 @@ inline constexpr int kPrintNumbers = 4;
 // flushed first, so that lines keep their order when both streams go to one place.
 void Print(std::FILE* stream, const char* format, const char* name = "", std::int64_t first = 0,
            std::int64_t second = 0, std::int64_t third = 0, std::int64_t fourth = 0);
+
+// Puts the null device on each standard stream (input, output, error) that the process was
+// started without, before anything else opens a file: otherwise the D88 file or an output would
+// take its descriptor, and a message would go into it. (On Windows, where files are opened as
+// handles, the stream is only noted.) A message to a stream that was missing reached no one, and
+// counts as a failed write.
+void OpenStandardStreams();
+
+// At the end of the process: flushes and closes standard output and flushes standard error.
+// True when every message reached its stream; otherwise says once on standard error that
+// standard output could not be written, if that is what failed and standard error still works.
+// Nothing may be printed after it.
+bool CloseStandardStreams();
 
 }  // namespace extract
 

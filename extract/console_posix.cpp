@@ -1,5 +1,6 @@
 // The console's system side on POSIX systems: a terminal gets the messages in its locale's
 // character set through iconv (UTF-8 in the C locale); names stay the bytes they are.
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -70,20 +71,20 @@ class TerminalText {
 
 }  // namespace
 
-bool WriteToConsole(std::FILE* stream, const Message& message) {
+ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
   if (isatty(fileno(stream)) == 0) {
-    return false;
+    return ConsoleWrite::kNotAConsole;
   }
   static TerminalText terminal;
   std::string before;
   std::string after;
   if (!terminal.Convert(message.before, before) || !terminal.Convert(message.after, after)) {
-    return false;
+    return ConsoleWrite::kNotAConsole;
   }
   // The name is the user's own, already in the terminal's set.
   const std::string text = before + message.name + after;
-  std::fwrite(text.data(), 1, text.size(), stream);
-  return true;
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? ConsoleWrite::kWritten
+                                                                         : ConsoleWrite::kFailed;
 }
 
 std::string NativeName(const std::string& name) {
@@ -95,6 +96,16 @@ std::string TerminalCharacterSet(const char* locale, const char* codeset) {
     return "UTF-8";
   }
   return codeset;
+}
+
+// open gives the lowest free descriptor, which is `which` itself, since the streams are taken in
+// order and the ones below it are open by then. It stays open for the life of the process.
+bool ReplaceIfMissing(int which) {
+  if (fcntl(which, F_GETFD) != -1 || errno != EBADF) {
+    return false;
+  }
+  open("/dev/null", which == 0 ? O_RDONLY : O_WRONLY);  // NOLINT(android-cloexec-open)
+  return true;
 }
 
 }  // namespace extract::system

@@ -1,5 +1,5 @@
-// The system side of Print: what each platform provides, in console_posix.cpp and
-// console_windows.cpp, one of which the build picks. Private to the console.
+// The system side of the console: what each platform provides, in console_posix.cpp,
+// console_windows.cpp and console_web.cpp, one of which the build picks. Private to the console.
 #ifndef D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
 #define D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
 
@@ -15,9 +15,14 @@ struct Message {
   std::string after;
 };
 
-// Writes `message` as text for a person when `stream` is an interactive console; false, having
-// written nothing, when it is not one or the text cannot be shown there.
-bool WriteToConsole(std::FILE* stream, const Message& message);
+enum class ConsoleWrite {
+  kNotAConsole,  // nothing written: not an interactive console, or one that cannot show the text
+  kWritten,
+  kFailed,  // a console, which did not take all of the text
+};
+
+// Writes `message` as text for a person when `stream` is an interactive console.
+ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message);
 
 // The name as bytes for a pipe or a file, in the encoding narrow programs of the system write.
 std::string NativeName(const std::string& name);
@@ -28,6 +33,10 @@ std::string NativeName(const std::string& name);
 // when the user's cannot be set, say nothing of the terminal: it is taken to be UTF-8, as
 // terminals nearly always are now.
 std::string TerminalCharacterSet(const char* locale, const char* codeset);
+
+// Whether the standard stream `which` (0 input, 1 output, 2 error) was missing; when it was, the
+// null device now stands in for it.
+bool ReplaceIfMissing(int which);
 
 }  // namespace extract::system
 

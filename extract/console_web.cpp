@@ -18,13 +18,20 @@ EM_JS(int, d88cut_hand_to_page, (int stream, const char* bytes, int size), {
 
 namespace extract::system {
 
-bool WriteToConsole(std::FILE* stream, const Message& message) {
+ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
   const std::string bytes = message.before + message.name + message.after;
-  return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0;
+  return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0
+             ? ConsoleWrite::kWritten
+             : ConsoleWrite::kNotAConsole;
 }
 
 std::string NativeName(const std::string& name) {
   return name;
+}
+
+// The page has no standard streams to lose.
+bool ReplaceIfMissing(int /*which*/) {
+  return false;
 }
 
 }  // namespace extract::system

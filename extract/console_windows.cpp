@@ -8,19 +8,19 @@
 
 namespace extract::system {
 
-bool WriteToConsole(std::FILE* stream, const Message& message) {
+ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
   // The C runtime gives the stream's handle as an integer.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
-    return false;
+    return ConsoleWrite::kNotAConsole;
   }
   std::wstring before;
   std::wstring after;
   if (!d88::Widen(message.before, before, d88::kShiftJisCodePage) ||
       !d88::Widen(message.after, after, d88::kShiftJisCodePage)) {
-    return false;
+    return ConsoleWrite::kNotAConsole;
   }
   std::wstring wide = before;
   wide += d88::WideName(message.name);
@@ -36,12 +36,12 @@ bool WriteToConsole(std::FILE* stream, const Message& message) {
   while (left > 0) {
     DWORD written = 0;
     if (WriteConsoleW(handle, at, left, &written, nullptr) == 0 || written == 0) {
-      break;
+      return ConsoleWrite::kFailed;
     }
     at += written;
     left -= written;
   }
-  return true;
+  return ConsoleWrite::kWritten;
 }
 
 // Redirected output keeps the bytes of the system's code page, as narrow Windows programs write.
@@ -52,6 +52,16 @@ std::string NativeName(const std::string& name) {
     return name;
   }
   return narrow;
+}
+
+// A process started without a standard stream has no handle for it, and the C runtime's stream
+// then has no descriptor, which nothing can reopen (freopen fails). Nothing needs to: the reader
+// and the writer open their files as handles, never as descriptors, so none can take a standard
+// stream's place; the stream's writes go nowhere and count as failed.
+bool ReplaceIfMissing(int which) {
+  static const DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  const HANDLE handle = GetStdHandle(kHandles[which]);
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
 }  // namespace extract::system

@@ -10,8 +10,8 @@ namespace extract {
 inline constexpr int kExitOk = 0;
 // A usage error, or a D88 file that cannot be opened.
 inline constexpr int kExitFailure = 1;
-// The run completed, but a file came out short or could not be written, or a read of the D88
-// file failed.
+// The run completed, but a file came out short or could not be written, a read of the D88 file
+// failed, or a message could not be written.
 inline constexpr int kExitIncomplete = 2;
 
 // Takes the command-line words, program name first, and returns the exit status. The path is
@@ -20,7 +20,8 @@ int ExtractionRun(int argc, const char* const argv[]);
 
 // The run on the process's own command line, as main has it. On Windows the words are taken
 // from the wide command line and passed on as UTF-8, so that a name outside the system's code
-// page reaches the file system whole.
+// page reaches the file system whole. The standard streams are made sure of first and closed
+// last: a completed run whose messages could not all be written ends with kExitIncomplete.
 int RunCommandLine(int argc, char* argv[]);
 
 // Reads skip + length bytes of consecutive sectors from (c, h, r, n) in `slot` of the current

@@ -116,6 +116,12 @@ inline constexpr char kNotWrittenAfterReadFailureFormat[] =
     "\x82\xA9\x82\xC1\x82\xBD\x82\xCC\x82\xC5\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9"
     "\x82\xF1\x82\xC5\x82\xB5\x82\xBD.\n";
 
+// "標準出力に書き込めませんでした.\n": a message did not reach standard output (a full disk, a
+// pipe whose reader is gone, no standard output at all).
+inline constexpr char kCannotWriteOutput[] =
+    "\x95\x57\x8F\x80\x8F\x6F\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
+    "\x82\xF1\x82\xC5\x82\xB5\x82\xBD.\n";
+
 }  // namespace extract
 
 #endif  // D88CUT_EXTRACT_MESSAGES_H_

@@ -41,6 +41,10 @@ const std::string kDiskB =
 const std::string kCannotRead = HexBytes(
     "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
     "0A");
+// "標準出力に書き込めませんでした.\n"
+const std::string kCannotWriteOutput = HexBytes(
+    "95 57 8F 80 8F 6F 97 CD 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD "
+    "2E 0A");
 const std::string kUserDisk =
     HexBytes("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
 
@@ -595,15 +599,40 @@ TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
   EXPECT_EQ(run.err, err);
 }
 
-// With standard input closed (a daemon's, a script's `<&-`) the D88 file opens as descriptor 0,
-// which is a file like any other.
+// With standard input closed (a daemon's, a script's `<&-`) the null device takes its place
+// before the D88 file is opened: the run is an ordinary one, and standard input, named as the
+// D88 file, is the empty null device (no image at all) rather than the D88 file under another
+// name.
 TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
   RunOptions options;
   options.input = Input::kClosed;
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
-  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskAFiles);
+
+  TempDir empty;
+  const RunResult named = RunTool({"/dev/stdin"}, empty.path(), options);
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "");
+  EXPECT_EQ(named.err, NoKnownDisk(0));
+  EXPECT_TRUE(ListDir(empty.path()).empty());
+}
+
+// With no standard stream at all the null device stands in for each before any file is opened:
+// every file is cut whole, the D88 file is untouched, and the messages that reached no one make
+// the run a failure.
+TEST_F(EndToEnd, WithoutAnyStandardStreamTheFilesAreCutAndTheLossCounts) {
+  RunOptions options;
+  options.input = Input::kClosed;
+  options.out = Output::kClosed;
+  options.err = Output::kClosed;
+  const Bytes disk = LabelledDisk(kDiskALabel).Build();
+  const RunResult run = RunOn(disk, options);
+  EXPECT_EQ(run.status, 2);
+  ExpectFiles(kDiskAFiles);
+  EXPECT_TRUE(SameBytes(disk, ReadFile(dir_ / kDiskFile)));
 }
 
 // A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
@@ -834,6 +863,98 @@ TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
   EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));
 }
 #endif
+
+// Every message is checked. Where standard output cannot take them (a full disk, no standard
+// output at all, a pipe whose reader is gone) every file is still cut, the loss is said once on
+// standard error and the run ends with status 2, as GNU programs answer. A lost message on
+// standard error costs a completed run its status 0 too; a usage error or a file that cannot be
+// opened keeps its status 1 whatever becomes of its message.
+TEST_F(EndToEnd, LostMessagesAreAFailure) {
+  enum class Run { kDiskA, kShortDiskA, kNoKnownDisk, kUsage, kMissing };
+  struct Case {
+    const char* what;
+    Run run;
+    Output out;
+    Output err;
+    int status;
+    std::string err_text;  // when standard error is a file
+  };
+  const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
+  const std::string short_read = ShortRead("MA004", 4096, 0);
+  const std::string no_known_disk = NoKnownDisk(0);
+  const Case cases[] = {
+      {"standard output full", Run::kDiskA, Output::kFull, Output::kFile, 2, kCannotWriteOutput},
+      {"standard output closed", Run::kDiskA, Output::kClosed, Output::kFile, 2,
+       kCannotWriteOutput},
+      {"standard output's reader gone", Run::kDiskA, Output::kGone, Output::kFile, 2,
+       kCannotWriteOutput},
+      {"short file, standard output full", Run::kShortDiskA, Output::kFull, Output::kFile, 2,
+       short_read + kCannotWriteOutput},
+      {"both full", Run::kDiskA, Output::kFull, Output::kFull, 2, ""},
+      {"standard error closed", Run::kDiskA, Output::kFile, Output::kClosed, 0, ""},
+      {"standard error full", Run::kDiskA, Output::kFile, Output::kFull, 0, ""},
+      {"standard error's reader gone", Run::kDiskA, Output::kFile, Output::kGone, 0, ""},
+      {"no known disk", Run::kNoKnownDisk, Output::kFull, Output::kFile, 0, no_known_disk},
+      {"no known disk, standard error full", Run::kNoKnownDisk, Output::kFile, Output::kFull, 2,
+       ""},
+      {"no known disk, standard error closed", Run::kNoKnownDisk, Output::kFile, Output::kClosed, 2,
+       ""},
+      {"no known disk, standard error's reader gone", Run::kNoKnownDisk, Output::kFile,
+       Output::kGone, 2, ""},
+      {"short file, standard error closed", Run::kShortDiskA, Output::kFile, Output::kClosed, 2,
+       ""},
+      {"short file, standard error full", Run::kShortDiskA, Output::kFile, Output::kFull, 2, ""},
+      {"usage, standard error full", Run::kUsage, Output::kFile, Output::kFull, 1, ""},
+      {"usage, standard error closed", Run::kUsage, Output::kFile, Output::kClosed, 1, ""},
+      {"usage, standard output full", Run::kUsage, Output::kFull, Output::kFile, 1, usage},
+      {"usage, standard output closed", Run::kUsage, Output::kClosed, Output::kFile, 1, usage},
+      {"missing file, standard error gone", Run::kMissing, Output::kFile, Output::kGone, 1, ""},
+      {"missing file, standard output full", Run::kMissing, Output::kFull, Output::kFile, 1,
+       kCannotOpen},
+  };
+  Image short_disk = LabelledDisk(kDiskALabel);
+  short_disk.tracks[69].erase(short_disk.tracks[69].begin());  // slot 69 R1: MA004 reads nothing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#if defined(_WIN32)
+    if (c.out == Output::kFull || c.err == Output::kFull) {
+      continue;  // no full device
+    }
+#endif
+    TempDir dir;
+    RunOptions options;
+    options.out = c.out;
+    options.err = c.err;
+    std::vector<std::string> args = {kDiskFile};
+    if (c.run == Run::kUsage) {
+      args.clear();
+    } else if (c.run == Run::kMissing) {
+      args = {"missing.d88"};
+    } else {
+      WriteFile(dir / kDiskFile, c.run == Run::kDiskA        ? LabelledDisk(kDiskALabel).Build()
+                                 : c.run == Run::kShortDiskA ? short_disk.Build()
+                                                             : Bytes());
+    }
+    const RunResult run = RunTool(args, dir.path(), options);
+    EXPECT_EQ(run.status, c.status);
+    if (c.out == Output::kFile) {
+      EXPECT_EQ(run.out, c.run == Run::kDiskA || c.run == Run::kShortDiskA
+                             ? Lines(kDiskA + Cutting(kDiskAFiles))
+                             : "");
+    }
+    if (c.err == Output::kFile) {
+      EXPECT_EQ(run.err, Lines(c.err_text));
+    }
+    if (c.run == Run::kDiskA) {
+      for (const ExpectedFile& file : kDiskAFiles) {
+        EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
+      }
+    }
+    const bool cut = c.run == Run::kDiskA || c.run == Run::kShortDiskA;
+    const bool opened = cut || c.run == Run::kNoKnownDisk;
+    EXPECT_EQ(ListDir(dir.path()).size(), cut ? kDiskAFiles.size() + 1 : opened ? 1U : 0U);
+  }
+}
 
 // Images chained past the 4 GiB mark are found and cut on every host, 32-bit ones too: the
 // disk sizes of two empty images add up to 4.25 GiB, where a Disk A lies. The file is sparse.

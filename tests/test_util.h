@@ -56,10 +56,13 @@ enum class Output {
   kPipe,      // a pipe the test reads while the tool runs
   kTerminal,  // a pseudo-terminal, one for both streams where both go to one
   kMerged,    // standard error only: where standard output goes (2>&1)
+  kFull,      // the full device, where every write fails with ENOSPC (POSIX)
+  kClosed,    // no stream at all (>&-)
+  kGone,      // a pipe whose reader has gone before the tool starts, with SIGPIPE ignored
 };
 
 // How the tool is started: one choice per stream. Windows takes the null device or a named pipe
-// as input and files as outputs, merged or not, and nothing else.
+// as input and files, closed streams or gone pipes as outputs, merged or not, and nothing else.
 struct RunOptions {
   std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own (POSIX)
   Input input = Input::kNull;

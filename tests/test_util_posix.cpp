@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "test_util.h"
 #include "tool_command.h"
@@ -143,9 +144,9 @@ bool StartTerminalInput(const Bytes& bytes, int& master, int& terminal) {
 // The descriptors of one run. The tool's ends go to it through the spawn and are closed here
 // after it; the test's ends feed its input and read what it writes.
 struct Streams {
-  int in = -1;  // the tool's standard input; -1 with Input::kClosed
-  int out = -1;
-  int err = -1;             // -1 when merged into `out`
+  int in = -1;              // the tool's standard input; -1 with Input::kClosed
+  int out = -1;             // -1 with Output::kClosed
+  int err = -1;             // -1 when merged into `out` or closed
   int feed = -1;            // the test's end of the input pipe
   int input_master = -1;    // the test's end of the input terminal
   int input_terminal = -1;  // kept open until the tool ends: its hang-up is what fails the read
@@ -204,6 +205,20 @@ bool PrepareOutput(Output choice, const fs::path& capture, int terminal, int& to
       return tool >= 0 && fcntl(tool, F_SETFD, FD_CLOEXEC) == 0;
     case Output::kMerged:
       return true;  // the spawn makes standard error a copy of standard output
+    case Output::kFull:
+      tool = open("/dev/full", O_WRONLY | O_CLOEXEC);
+      return tool >= 0;
+    case Output::kClosed:
+      return true;
+    case Output::kGone: {
+      int ends[2] = {-1, -1};
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+      }
+      close(ends[0]);
+      tool = ends[1];
+      return true;
+    }
   }
   return false;
 }
@@ -246,18 +261,24 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const Run
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-  if (streams.in < 0) {
-    posix_spawn_file_actions_addclose(&actions, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, streams.in, 0);
+  const int err_from = options.err == Output::kMerged ? 1 : streams.err;
+  for (const auto& [from, to] :
+       {std::pair(streams.in, 0), std::pair(streams.out, 1), std::pair(err_from, 2)}) {
+    if (from < 0) {
+      posix_spawn_file_actions_addclose(&actions, to);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, from, to);
+    }
   }
-  posix_spawn_file_actions_adddup2(&actions, streams.out, 1);
-  posix_spawn_file_actions_adddup2(&actions, streams.err >= 0 ? streams.err : 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
+  // A pipe whose reader is gone fails the tool's writes with EPIPE only while it ignores SIGPIPE,
+  // as the test does; otherwise the signal ends it, as it would end any program.
+  if (options.out != Output::kGone && options.err != Output::kGone) {
+    sigaddset(&defaults, SIGPIPE);
+  }
   // The file-size limit and the ignored SIGXFSZ reach the tool as the test's own, for the moment
   // of the spawn.
   rlimit saved_limit{};
@@ -368,6 +389,9 @@ RunResult Collect(const RunOptions& options, pid_t child, const TempDir& capture
       case Output::kTerminal:
         return options.out == Output::kTerminal ? std::string() : texts[0];
       case Output::kMerged:
+      case Output::kFull:
+      case Output::kClosed:
+      case Output::kGone:
         break;
     }
     return std::string();

@@ -40,9 +40,11 @@ struct Handles {
 
 bool Supported(const RunOptions& options) {
   const bool input = options.input == Input::kNull || options.input == Input::kFifo;
-  const bool err = options.err == Output::kFile || options.err == Output::kMerged;
-  return options.environment.empty() && input && options.out == Output::kFile && err &&
-         options.file_size_limit < 0;
+  const auto output = [](Output choice) {
+    return choice == Output::kFile || choice == Output::kClosed || choice == Output::kGone;
+  };
+  return options.environment.empty() && input && output(options.out) &&
+         (output(options.err) || options.err == Output::kMerged) && options.file_size_limit < 0;
 }
 
 // Writes `bytes` into the server end of a named pipe once the tool has opened it, then closes
@@ -101,9 +103,29 @@ bool PrepareInput(const RunOptions& options, Handles& handles) {
   return true;
 }
 
+// A file, no handle at all, or the write end of a pipe whose read end is already closed.
+HANDLE OutputFor(Output choice, const fs::path& file) {
+  if (choice == Output::kClosed) {
+    return INVALID_HANDLE_VALUE;
+  }
+  if (choice == Output::kGone) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read = INVALID_HANDLE_VALUE;
+    HANDLE write = INVALID_HANDLE_VALUE;
+    if (CreatePipe(&read, &write, &inherit, 0) == 0) {
+      ADD_FAILURE() << "CreatePipe: " << GetLastError();
+      return INVALID_HANDLE_VALUE;
+    }
+    CloseHandle(read);
+    return write;
+  }
+  return OpenForChild(file, true);
+}
+
 void PrepareOutputs(const RunOptions& options, const TempDir& capture, Handles& handles) {
-  handles.out = OpenForChild(capture / "out", true);
-  handles.err = options.err == Output::kMerged ? handles.out : OpenForChild(capture / "err", true);
+  handles.out = OutputFor(options.out, capture / "out");
+  handles.err =
+      options.err == Output::kMerged ? handles.out : OutputFor(options.err, capture / "err");
 }
 
 // Starts the tool; false when it does not start.
@@ -168,8 +190,10 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   const bool started = Start(args, cwd, handles, process);
   RunResult result;
   result.status = Collect(options, started, process, handles);
-  result.out = ReadText(capture / "out");
-  if (options.err != Output::kMerged) {
+  if (options.out == Output::kFile) {
+    result.out = ReadText(capture / "out");
+  }
+  if (options.err == Output::kFile) {
     result.err = ReadText(capture / "err");
   }
   return result;
