@@ -198,7 +198,9 @@ D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
   }
   oldest->start = start;
   oldest->last_use = ++uses_;
+  const std::int64_t failures = file_.ReadFailures();
   Walk(*oldest);
+  oldest->whole = file_.ReadFailures() == failures;
   return *oldest;
 }
 
@@ -274,7 +276,7 @@ std::int64_t D88Image::Find(const TrackIndex& track, int c, int h, int r, int n)
 }
 
 void D88Image::Settle(TrackIndex& track) {
-  if (file_.ReadFailed()) {
+  if (!track.whole) {
     track.start = -1;
   }
 }
@@ -309,9 +311,8 @@ bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
     copy_data_.resize(copy.data_size);
     file_.Seek(copy.data_position);
     const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
-    if (got != first_got ||
-        (got > 0 &&
-         std::memcmp(first_data_.data(), copy_data_.data(), static_cast<std::size_t>(got)) != 0)) {
+    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
+                                                    static_cast<std::size_t>(got)) != 0)) {
       return true;
     }
   }
@@ -324,10 +325,12 @@ SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
   health.status = record.status;
   health.deleted_mark = record.deleted_mark;
   if (record.copies == Copies::kUnknown) {
+    const std::int64_t failures = file_.ReadFailures();
     const bool differ = CopiesDiffer(track, found);
-    health.differing_copy = differ;
-    // A comparison that met a failed read proves nothing, and is made again next time.
-    if (!file_.ReadFailed()) {
+    // A comparison that met a failed read proves nothing: it claims nothing, and is made again
+    // next time.
+    if (file_.ReadFailures() == failures) {
+      health.differing_copy = differ;
       record.copies = differ ? Copies::kDiffer : Copies::kSame;
     }
   } else {

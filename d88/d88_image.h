@@ -81,7 +81,8 @@ struct SectorHealth {
   std::uint8_t status = kStatusNormal;  // record byte 0x08
   std::uint8_t deleted_mark = 0;        // record byte 0x07
   // A later record of the same track has the same ID and data that differ from this one's, in
-  // length or in any byte (as far as the file holds them). Identical copies do not count.
+  // length or in any byte (as far as the file holds them). Identical copies do not count, and a
+  // comparison that a failed read cut short claims nothing.
   bool differing_copy = false;
 
   // The controller could not read the sector as written: every status but normal and deleted
@@ -184,6 +185,7 @@ class D88Image {
   struct TrackIndex {
     std::int64_t start = -1;  // -1: holds nothing
     std::uint64_t last_use = 0;
+    bool whole = false;                  // no read failed during the walk
     std::vector<IndexedRecord> records;  // in file order
     // ID << 16 | index in `records`, in order of ID and, for one ID, in file order.
     std::vector<std::uint64_t> by_id;
@@ -203,7 +205,7 @@ class D88Image {
   std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track);
   SectorHealth Health(TrackIndex& track, std::int64_t found);
   bool CopiesDiffer(const TrackIndex& track, std::int64_t found);
-  // After a look-up: an index walked while a read has failed may have ended early, and is kept
+  // After a look-up: an index whose walk met a failed read may have ended early, and is kept
   // for no later look-up.
   void Settle(TrackIndex& track);
   bool ByteAt(std::int64_t position);

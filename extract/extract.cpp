@@ -110,11 +110,12 @@ void ReportSectors(const char* name, int n, int skip) {
   }
 }
 
-// An image whose disk size reaches past the end of the file: its cuts take what is there. After
-// a failed read the file's end cannot be told from the failure, and the failure is said instead.
+// An image whose disk size reaches past the end of the file: its cuts take what is there. A read
+// that fails while the end is looked for could pass for it: the failure is said instead.
 void ReportCutShort(int index) {
+  const std::int64_t failures = image.ReadFailures();
   const std::int64_t held = image.HeldSize();
-  if (held < image.DiskSize() && !image.ReadFailed()) {
+  if (held < image.DiskSize() && image.ReadFailures() == failures) {
     Print(stderr, kImageCutShortFormat, "", index + 1, image.DiskSize(), held);
     dump_flawed = true;
   }

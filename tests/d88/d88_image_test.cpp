@@ -13,6 +13,7 @@
 
 #include "d88_writer.h"
 #include "plain_walk.h"
+#include "system_faults.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -1103,6 +1104,80 @@ TEST_F(D88ImageTest, TheTracksUsedLastAreKept) {
   EXPECT_EQ(image_.Stats().track_walks, d88::D88Image::kIndexedTracks + 1);
   look_up(1);
   EXPECT_EQ(image_.Stats().track_walks, d88::D88Image::kIndexedTracks + 2);
+}
+
+// A read that fails during a look-up spoils that look-up at most: whatever call failed, the same
+// look-ups made again once the file reads give the answers of a run in which nothing failed.
+// The track is longer than the reader's buffer, and a sector's copy lies far beyond it, so that
+// the walk, the data and the comparison each need reads of their own.
+TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
+  Image disk;
+  disk.tracks[0] = {
+      Sector(0, 0, 1, 1, SectorPattern(0, 1)), Sector(0, 0, 2, 1, SectorPattern(0, 2, 65000)),
+      Sector(0, 0, 3, 1, SectorPattern(0, 3)), Sector(0, 0, 4, 1, SectorPattern(0, 4, 65000)),
+      Sector(0, 0, 1, 1, SectorPattern(0, 5)),   // a copy of R 1 with other data
+      Sector(0, 0, 3, 1, SectorPattern(0, 3))};  // and one of R 3 with the same
+  disk.tracks[1] = {Sector(0, 1, 1, 1, SectorPattern(1, 1))};
+  struct Answer {
+    Bytes data;
+    d88::SectorHealth health;
+  };
+  const auto look_up = [this]() {
+    std::vector<Answer> answers;
+    for (const int r : {3, 1, 1, 3}) {
+      Answer answer;
+      answer.data = Bytes(256);
+      const int got = image_.ReadSector(0, 0, 0, r, 1, answer.data.data(), 256, &answer.health);
+      answer.data.resize(static_cast<std::size_t>(got));
+      answers.push_back(answer);
+    }
+    Answer other;
+    other.data = Bytes(256);
+    other.data.resize(static_cast<std::size_t>(
+        image_.ReadSector(1, 0, 1, 1, 1, other.data.data(), 256, &other.health)));
+    answers.push_back(other);
+    return answers;
+  };
+  const auto expect_same = [](const std::vector<Answer>& expected, const std::vector<Answer>& got) {
+    ASSERT_EQ(expected.size(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_TRUE(SameBytes(expected[i].data, got[i].data));
+      EXPECT_EQ(expected[i].health.status, got[i].health.status);
+      EXPECT_EQ(expected[i].health.differing_copy, got[i].health.differing_copy);
+    }
+  };
+  OpenImage(disk);
+  std::vector<Answer> clean;
+  std::size_t calls = 0;
+  {
+    const SystemFaults none(0, 0);
+    clean = look_up();
+    calls = none.Calls().size();
+  }
+  ASSERT_TRUE(clean[1].health.differing_copy);
+  ASSERT_FALSE(clean[0].health.differing_copy);
+  ASSERT_GE(calls, 4U);
+  for (std::size_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    OpenImage(disk);
+    std::vector<Answer> spoilt;
+    {
+      const SystemFaults fault(static_cast<int>(n), IoError());
+      spoilt = look_up();
+      ASSERT_TRUE(fault.Failed());
+    }
+    ASSERT_TRUE(image_.ReadFailed());
+    for (std::size_t i = 0; i < spoilt.size(); ++i) {
+      // Short, or the bytes of the sector, never other bytes; and no false differing copy.
+      const Bytes& whole = clean[i].data;
+      EXPECT_TRUE(
+          SameBytes(Bytes(whole.begin(), whole.begin() + static_cast<long>(spoilt[i].data.size())),
+                    spoilt[i].data));
+      EXPECT_TRUE(!spoilt[i].health.differing_copy || clean[i].health.differing_copy);
+    }
+    expect_same(clean, look_up());
+  }
 }
 
 }  // namespace

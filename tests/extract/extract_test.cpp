@@ -14,6 +14,7 @@
 #include "extract/catalogue.h"
 #include "extract/messages.h"
 #include "plain_walk.h"
+#include "system_faults.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -184,6 +185,15 @@ class RunTest : public ::testing::Test {
     outcome.out = testing::internal::GetCapturedStdout();
     outcome.err = testing::internal::GetCapturedStderr();
     return outcome;
+  }
+
+  // The run's reader closes the D88 file it has open when it opens the next: a run on a file
+  // that is not there closes it first, so that the next run's system calls start with its own.
+  static void CloseTheReader() {
+    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
+    testing::internal::CaptureStderr();
+    extract::ExtractionRun(2, missing);
+    testing::internal::GetCapturedStderr();
   }
 
   // What the runs wrote: the folder's names but the D88 files'.
@@ -455,6 +465,97 @@ TEST_F(RunTest, ACutIsNeverTakenForALabel) {
   const Bytes mb002 = ReadFile(dir_ / "MB002");
   ASSERT_GE(mb002.size(), 16U);
   EXPECT_TRUE(SameBytes(ToBytes(kDiskBLabel), Bytes(mb002.begin(), mb002.begin() + 16)));
+}
+
+// A read of the D88 file, as against opening it or looking at what it is.
+bool IsRead(const SystemCall& call) {
+  return call.side == Side::kReader &&
+         (call.name == "read" || call.name == "pread" || call.name == "read_file");
+}
+
+// A failed read of the D88 file is said once, wherever it falls, and nothing the failure could
+// have made up is said: no image cut short, no file with no known disk. Among the failures is
+// the one inside a User Disk's label sector after its label was read, which the buffer's end
+// splits: the disk is recognised, and the failure said all the same.
+TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
+  Image disk;
+  // The label sector's data starts 100 bytes before the end of the fill that the label walk
+  // makes from the track's start, 688 + 64 KiB.
+  constexpr std::size_t kFiller = 65536 - 100 - 2 * kRecordHeaderBytes;
+  Bytes label(256, 0);
+  std::copy(kUserDiskLabel.begin(), kUserDiskLabel.end(), label.begin());
+  disk.tracks[0] = {{0, 0, 1, 1, Bytes(kFiller, 0x11), {}, {}}, {0, 0, 17, 1, label, {}, {}}};
+  const Bytes d88 = disk.Build();
+  std::vector<SystemCall> calls;
+  CloseTheReader();
+  {
+    const SystemFaults none(0, 0);
+    const Outcome clean = Run(d88);
+    ASSERT_EQ(clean.status, 0);
+    ASSERT_EQ(clean.out, extract::kUserDiskRecognised);
+    ASSERT_EQ(clean.err, "");
+    calls = none.Calls();
+  }
+  bool recognised_despite_failure = false;
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    if (!IsRead(calls[n - 1])) {
+      continue;
+    }
+    SCOPED_TRACE(n);
+    Outcome run;
+    CloseTheReader();
+    {
+      const SystemFaults fault(static_cast<int>(n), IoError());
+      run = Run(d88);
+      if (!fault.Failed()) {
+        continue;  // a call the run makes only on a clean file
+      }
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, extract::kCannotRead);
+    EXPECT_TRUE(run.out.empty() || run.out == extract::kUserDiskRecognised) << run.out;
+    recognised_despite_failure = recognised_despite_failure || !run.out.empty();
+  }
+  EXPECT_TRUE(recognised_despite_failure);
+}
+
+// A file cut short: a failed read while its end is looked for could pass for the end, and is
+// said instead; the same file read cleanly says where it ends.
+TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
+  Bytes d88 = LabelledDisk(kUserDiskLabel).Build();
+  const std::int64_t size = static_cast<std::int64_t>(d88.size());
+  d88.resize(d88.size() - 1000);
+  std::vector<SystemCall> calls;
+  CloseTheReader();
+  {
+    const SystemFaults none(0, 0);
+    const Outcome clean = Run(d88);
+    EXPECT_EQ(clean.status, 2);
+    EXPECT_EQ(clean.err, ImageCutShort(1, size, size - 1000));
+    calls = none.Calls();
+  }
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    if (!IsRead(calls[n - 1])) {
+      continue;
+    }
+    SCOPED_TRACE(n);
+    Outcome run;
+    CloseTheReader();
+    {
+      const SystemFaults fault(static_cast<int>(n), IoError());
+      run = Run(d88);
+      if (!fault.Failed()) {
+        continue;
+      }
+    }
+    EXPECT_EQ(run.status, 2);
+    // The failure said once; the true end too, where the failure did not fall while it was
+    // looked for, before or after it.
+    const std::string cut_short = ImageCutShort(1, size, size - 1000);
+    const std::string failed = extract::kCannotRead;
+    EXPECT_TRUE(run.err == failed || run.err == cut_short + failed || run.err == failed + cut_short)
+        << run.err;
+  }
 }
 
 }  // namespace
