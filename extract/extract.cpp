@@ -193,7 +193,6 @@ int ExtractionRun(int argc, const char* const argv[]) {
       complete = CutDisk(*disk) && complete;
     }
   }
-  ReportReadFailure();
   // A failed read may have hidden the disk; the failure has been said.
   if (!known && !image.ReadFailed()) {
     Print(stderr, kNoKnownDiskFormat, "", count);

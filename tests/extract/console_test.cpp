@@ -51,6 +51,7 @@ TEST(Print, PutsEachNumberInTurnInDecimalOrHexadecimal) {
       {"%X %X %X %X", {0, 7, 0xB0, 0x1ABC}, "00 07 B0 1ABC"},
       {"C %d R %d (%X)", {29, 6, 0xF0, 0}, "C 29 R 6 (F0)"},
       {"%d %d %d %d %d", {1, 2, 3, 4}, "1 2 3 4 %d"},  // a fifth has no number
+      {"%X %X %X %X %X", {1, 2, 3, 4}, "01 02 03 04 %X"},
       {"%X%%d", {255, 9, 0, 0}, "FF%9"},
   };
   for (const Case& c : cases) {

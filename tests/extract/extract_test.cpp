@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "d88/d88_image.h"
 #include "d88_writer.h"
 #include "expected_messages.h"
 #include "extract/catalogue.h"
@@ -17,10 +19,40 @@
 #include "system_faults.h"
 #include "test_util.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace d88test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Standard error sent where standard output goes, and back.
+int MergeStandardError() {
+  std::fflush(stderr);
+#if defined(_WIN32)
+  const int saved = _dup(2);
+  _dup2(1, 2);
+#else
+  const int saved = dup(2);
+  dup2(1, 2);
+#endif
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  std::fflush(stderr);
+#if defined(_WIN32)
+  _dup2(saved, 2);
+  _close(saved);
+#else
+  dup2(saved, 2);
+  close(saved);
+#endif
+}
 
 // Without a program name (an empty argument vector, or an empty first word) the usage line
 // names the tool rather than printing a null pointer; a missing path is a usage error too.
@@ -171,19 +203,27 @@ class RunTest : public ::testing::Test {
   // The files of the last run are removed first, so that each run's are its own. Each run has
   // a D88 file of its own name: the run's reader keeps the last one open, and Windows may not
   // remove an open file at once.
-  Outcome Run(const Bytes& d88) {
+  // With `merged`, standard error goes where standard output does, as 2>&1 puts it, and `out`
+  // holds both in the order a person reads them.
+  Outcome Run(const Bytes& d88, bool merged = false) {
     for (const std::string& name : Outputs()) {
       fs::remove(dir_ / name);
     }
     const std::string disk = "disk" + std::to_string(runs_++) + ".d88";
     WriteFile(dir_ / disk, d88);
     const char* const argv[] = {"d88cut", disk.c_str(), nullptr};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
     Outcome outcome;
-    outcome.status = extract::ExtractionRun(2, argv);
+    testing::internal::CaptureStdout();
+    if (merged) {
+      const int saved = MergeStandardError();
+      outcome.status = extract::ExtractionRun(2, argv);
+      RestoreStandardError(saved);
+    } else {
+      testing::internal::CaptureStderr();
+      outcome.status = extract::ExtractionRun(2, argv);
+      outcome.err = testing::internal::GetCapturedStderr();
+    }
     outcome.out = testing::internal::GetCapturedStdout();
-    outcome.err = testing::internal::GetCapturedStderr();
     return outcome;
   }
 
@@ -506,15 +546,16 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
     CloseTheReader();
     {
       const SystemFaults fault(static_cast<int>(n), IoError());
-      run = Run(d88);
+      run = Run(d88, true);
       if (!fault.Failed()) {
         continue;  // a call the run makes only on a clean file
       }
     }
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, extract::kCannotRead);
-    EXPECT_TRUE(run.out.empty() || run.out == extract::kUserDiskRecognised) << run.out;
-    recognised_despite_failure = recognised_despite_failure || !run.out.empty();
+    // Every read comes before the disk is recognised, and the failure is said at once.
+    const std::string failed = extract::kCannotRead;
+    EXPECT_TRUE(run.out == failed || run.out == failed + extract::kUserDiskRecognised) << run.out;
+    recognised_despite_failure = recognised_despite_failure || run.out != failed;
   }
   EXPECT_TRUE(recognised_despite_failure);
 }
@@ -533,6 +574,15 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
     EXPECT_EQ(clean.status, 2);
     EXPECT_EQ(clean.err, ImageCutShort(1, size, size - 1000));
     calls = none.Calls();
+  }
+  // The calls that opening the file makes, the run's first.
+  std::size_t open_calls = 0;
+  {
+    const SystemFaults none(0, 0);
+    d88::D88Image reader;
+    ASSERT_TRUE(
+        reader.Open((dir_ / ("disk" + std::to_string(runs_ - 1) + ".d88")).u8string().c_str()));
+    open_calls = none.Calls().size();
   }
   for (std::size_t n = 1; n <= calls.size(); ++n) {
     if (!IsRead(calls[n - 1])) {
@@ -555,6 +605,37 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
     const std::string failed = extract::kCannotRead;
     EXPECT_TRUE(run.err == failed || run.err == cut_short + failed || run.err == failed + cut_short)
         << run.err;
+    // A failure while the file is opened is said before anything of its images.
+    if (n <= open_calls) {
+      EXPECT_EQ(run.err.find(failed), 0U) << run.err;
+    }
+  }
+}
+
+// A cut that skips the first bytes of its run names only the sectors whose bytes reach its file.
+TEST_F(RunTest, ASkippedSectorIsNotNamed) {
+  Image disk = StandardDisk();
+  disk.tracks[20][0].status = 0xB0;  // R 1
+  disk.tracks[20][1].status = 0xA0;  // R 2
+  ASSERT_EQ(Run(disk.Build()).status, 0);
+  struct Case {
+    int skip;
+    int length;
+    std::string err;
+  };
+  const std::string first = SectorReadError("OUT", 10, 0, 1, 0xB0);
+  const std::string second = SectorReadError("OUT", 10, 0, 2, 0xA0);
+  const Case cases[] = {
+      {0, 512, first + second}, {255, 257, first + second}, {256, 256, second},
+      {257, 255, second},       {511, 1, second},           {512, 256, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skip);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(extract::CutFile("OUT", 20, 10, 0, 1, 1, c.skip, c.length));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
   }
 }
 
