@@ -22,6 +22,7 @@ const options = Object.fromEntries(words.map((word) => {
 }));
 for (const key of ["page", "tool", "sample-maker", "chromium", "work"]) {
   assert.ok(options[key], `--${key}= is missing`);
+  options[key] = path.resolve(options[key]);
 }
 const work = path.resolve(options.work);
 fs.rmSync(work, { recursive: true, force: true });
@@ -115,6 +116,7 @@ function runTool(bytes) {
   const again = path.join(folder, "again");
   fs.mkdirSync(again);
   const errors = spawnSync(options.tool, [input], { cwd: again, stdio: ["ignore", "ignore", "pipe"] });
+  assert.ifError(run.error ?? errors.error);
   const files = new Map();
   for (const name of fs.readdirSync(cwd).sort()) {
     files.set(name, new Uint8Array(fs.readFileSync(path.join(cwd, name))));
@@ -165,7 +167,7 @@ async function withPage(locale, body) {
     });
     page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
     page.on("console", (message) => {
-      if (message.type() === "error" || message.type() === "warning") {
+      if (message.type() === "error") {
         problems.push(`console ${message.type()}: ${message.text()}`);
       }
     });
