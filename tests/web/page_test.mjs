@@ -147,8 +147,9 @@ function unzip(file) {
 }
 
 // Opens the page in a fresh browser, runs `body(page)`, and then checks that the page asked
-// for nothing but itself (and the WebAssembly inside it, as a data: URL) and raised no error.
-async function withPage(locale, body) {
+// for nothing but itself (and the WebAssembly inside it, as a data: URL) and raised no error,
+// but for those that match `expected`.
+async function withPage(locale, body, expected = /^$/) {
   const browser = await chromium.launch({
     executablePath: options.chromium,
     args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
@@ -178,7 +179,7 @@ async function withPage(locale, body) {
   } finally {
     await browser.close();
   }
-  assert.deepEqual(problems, []);
+  assert.deepEqual(problems.filter((problem) => !expected.test(problem)), []);
 }
 
 let pageRuns = 0;
@@ -333,7 +334,26 @@ const cases = {
           document.activeElement.dataset.language));
       }
       assert.deepEqual(reached, ["ja", "en", "files"]);
-    });
+
+      // The page's policy lets nothing else in and nothing out: a fetch and an image from
+      // elsewhere are refused before they leave.
+      const tried = await page.evaluate(async () => {
+        const refused = [];
+        document.addEventListener("securitypolicyviolation",
+                                  (event) => refused.push(event.effectiveDirective));
+        const fetched = await fetch("http://127.0.0.1:9/").then(() => "loaded", () => "refused");
+        const image = await new Promise((resolve) => {
+          const element = new Image();
+          element.onload = () => resolve("loaded");
+          element.onerror = () => resolve("refused");
+          element.src = "http://127.0.0.1:9/x.png";
+        });
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        return { fetched, image, refused: refused.sort() };
+      });
+      assert.deepEqual(tried, { fetched: "refused", image: "refused",
+                                refused: ["connect-src", "img-src"] });
+    }, /Content Security Policy|127\.0\.0\.1:9|Failed to fetch/);
   },
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
