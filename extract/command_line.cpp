@@ -50,8 +50,9 @@ int RunWords(int argc, char* argv[]) {
   return ExtractionRun(static_cast<int>(words.size()), pointers.data());
 }
 
-// Says where the files went, when the run got that far, and waits for Enter.
-void WaitBeforeClosing(int status) {
+}  // namespace
+
+void WaitBeforeClosing(int status, std::FILE* input) {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   if (status != kExitFailure && !error) {
@@ -59,11 +60,9 @@ void WaitBeforeClosing(int status) {
   }
   Print(stdout, kPressEnterToClose);
   std::fflush(stdout);
-  for (int ch = std::getchar(); ch != EOF && ch != '\n'; ch = std::getchar()) {
+  for (int ch = std::fgetc(input); ch != EOF && ch != '\n'; ch = std::fgetc(input)) {
   }
 }
-
-}  // namespace
 
 int RunCommandLine(int argc, char* argv[]) {
   OpenStandardStreams();
@@ -71,7 +70,7 @@ int RunCommandLine(int argc, char* argv[]) {
   const bool waits = WaitsBeforeClosing(system::HowStarted());
   const int status = RunWords(argc, argv);
   if (waits) {
-    WaitBeforeClosing(status);
+    WaitBeforeClosing(status, stdin);
   }
   // A run whose messages were lost did not tell its user what it did: it is not a success. A
   // usage error or a file that cannot be opened keeps its own status.

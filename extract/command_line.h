@@ -3,6 +3,8 @@
 #ifndef D88CUT_EXTRACT_COMMAND_LINE_H_
 #define D88CUT_EXTRACT_COMMAND_LINE_H_
 
+#include <cstdio>
+
 namespace extract {
 
 // True for a word that reads as an option rather than a path, as --help and -h do: one that
@@ -27,6 +29,11 @@ struct ProgramStart {
 // PowerShell or a script, which share their console, nor under Wine, whose command line gives
 // each program a console of its own, nor when standard input is not a console to answer from.
 bool WaitsBeforeClosing(const ProgramStart& start);
+
+// The end of a run that waits: on standard output the folder the files went to (unless the run
+// ended with status 1, having cut nothing), then a prompt to press Enter; then reads `input` to
+// the end of a line, or of the input.
+void WaitBeforeClosing(int status, std::FILE* input);
 
 }  // namespace extract
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
 #include "extract/command_line_system.h"
+#include "extract/extract.h"
+#include "extract/messages.h"
 
 namespace d88test {
 namespace {
@@ -53,6 +60,41 @@ TEST(WaitsBeforeClosing, OnlyWhenStartedFromExplorerWithAConsole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     EXPECT_EQ(WaitsBeforeClosing(c.start), c.waits);
+  }
+}
+
+// A run that waits tells the folder the files went to, unless it cut nothing (status 1), asks for
+// Enter, and takes one line of input, no more; at the end of the input it waits no longer.
+TEST(WaitBeforeClosing, TellsTheFolderAndTakesOneLine) {
+  std::string folder_line = extract::kOutputFolderFormat;
+  folder_line.replace(folder_line.find("%s"), 2, std::filesystem::current_path().u8string());
+  struct Case {
+    int status;
+    const char* input;
+    bool folder;
+    const char* rest;
+  };
+  for (const Case& c :
+       {Case{extract::kExitOk, "yes\nmore\n", true, "more\n"},
+        Case{extract::kExitIncomplete, "\n", true, ""},
+        Case{extract::kExitFailure, "x\ny", false, "y"}, Case{extract::kExitOk, "", true, ""},
+        Case{extract::kExitOk, "\t\vno end", true, ""}}) {
+    SCOPED_TRACE(c.input);
+    std::FILE* const input = std::tmpfile();
+    ASSERT_NE(input, nullptr);
+    std::fputs(c.input, input);
+    std::rewind(input);
+    testing::internal::CaptureStdout();
+    extract::WaitBeforeClosing(c.status, input);
+    std::string shown = testing::internal::GetCapturedStdout();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    EXPECT_EQ(shown, (c.folder ? folder_line : "") + extract::kPressEnterToClose);
+    std::string rest;
+    for (int ch = std::fgetc(input); ch != EOF; ch = std::fgetc(input)) {
+      rest += static_cast<char>(ch);
+    }
+    EXPECT_EQ(rest, c.rest);
+    std::fclose(input);
   }
 }
 
