@@ -207,7 +207,7 @@ class D88Image {
   bool CopiesDiffer(const TrackIndex& track, std::int64_t found);
   // After a look-up: an index whose walk met a failed read may have ended early, and is kept
   // for no later look-up.
-  void Settle(TrackIndex& track);
+  static void Settle(TrackIndex& track);
   bool ByteAt(std::int64_t position);
 
   FileReader file_;

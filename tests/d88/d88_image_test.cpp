@@ -953,7 +953,7 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   }
   OpenImage(disk);
   // Records, their keys, and the growth of the vectors that hold them.
-  const std::size_t per_track = 2 * 65536 * (16 + 8);
+  const std::size_t per_track = std::size_t{2} * 65536 * (16 + 8);
   Bytes out(8);
   for (int slot = 0; slot < kTracks; ++slot) {
     SCOPED_TRACE(slot);
