@@ -249,12 +249,16 @@ void D88Image::SortById(TrackIndex& track) {
   }
   sort_space_.resize(keys.size());
   for (int shift = kIdShift; shift < kIdShift + 32; shift += 8) {
-    std::array<std::size_t, 257> starts{};
+    // Each digit's count, then where its keys start.
+    std::array<std::size_t, 256> starts{};
     for (const std::uint64_t key : keys) {
-      ++starts[((key >> shift) & 0xFF) + 1];
+      ++starts[(key >> shift) & 0xFF];
     }
-    for (std::size_t digit = 0; digit < 256; ++digit) {
-      starts[digit + 1] += starts[digit];
+    std::size_t next = 0;
+    for (std::size_t& start : starts) {
+      const std::size_t count = start;
+      start = next;
+      next += count;
     }
     for (const std::uint64_t key : keys) {
       sort_space_[starts[(key >> shift) & 0xFF]++] = key;

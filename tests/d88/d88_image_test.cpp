@@ -1074,14 +1074,17 @@ TEST_F(D88ImageTest, HeldSizeReadsOnlyWhereTheFileMayEnd) {
   EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
   EXPECT_EQ(image_.Stats().size_probes, 0);
 
-  // A header read in part at the end of the file tells where it ends.
-  Bytes partial = whole;
-  partial.resize(whole.size() / 3 * 2 + 100);
-  OpenBytes(partial);
-  ASSERT_EQ(image_.ImageCount(), 2);
-  ASSERT_TRUE(image_.SelectImage(1));
-  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3));
-  EXPECT_EQ(image_.Stats().size_probes, 0);
+  // A header read in part at the end of the file tells where it ends, if only by one byte.
+  for (const std::size_t part : {std::size_t{1}, std::size_t{100}}) {
+    SCOPED_TRACE(part);
+    Bytes partial = whole;
+    partial.resize(whole.size() / 3 * 2 + part);
+    OpenBytes(partial);
+    ASSERT_EQ(image_.ImageCount(), 2);
+    ASSERT_TRUE(image_.SelectImage(1));
+    EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(whole.size() / 3));
+    EXPECT_EQ(image_.Stats().size_probes, 0);
+  }
 }
 
 // The tracks kept are the ones used last: a track looked up again is kept over one that was not.
