@@ -943,39 +943,53 @@ TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
 // them, and a track read again after the others is walked again.
 TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   constexpr int kTracks = d88::D88Image::kIndexedTracks + 2;
+  constexpr int kRecords = 65535;
+  constexpr std::size_t kData = 65535;  // the most a record holds
+  // Each track ends with a sector of the most data and a copy of it with other data, so that
+  // the comparison's memory is there too.
   Image disk;
   for (int slot = 0; slot < kTracks; ++slot) {
     std::vector<Record>& track = disk.tracks[slot];
-    for (int i = 0; i < 65535; ++i) {
+    for (int i = 0; i < kRecords - 2; ++i) {
       track.push_back(Sector(slot, 0, i & 0xFF, (i >> 8) & 0xFF, {}));
     }
-    track.back().data = Filled(8, static_cast<std::uint8_t>(slot));
+    track.push_back(Sector(slot, 1, 0, 0, Filled(kData, static_cast<std::uint8_t>(slot))));
+    track.push_back(Sector(slot, 1, 0, 0, Filled(kData, 0xFF)));
   }
   OpenImage(disk);
-  // Records, their keys, and the growth of the vectors that hold them.
-  const std::size_t per_track = std::size_t{2} * 65536 * (16 + 8);
-  Bytes out(8);
+  // Records and their keys for the tracks kept, the sort's space and the comparison's two
+  // sectors: at least their sizes, at most twice them, for the growth of the vectors.
+  constexpr std::size_t kLeast =
+      d88::D88Image::kIndexedTracks * kRecords * (16 + 8) + std::size_t{kRecords} * 8 + 2 * kData;
+  Bytes out(kData);
   for (int slot = 0; slot < kTracks; ++slot) {
     SCOPED_TRACE(slot);
-    ASSERT_EQ(image_.ReadSector(slot, slot, 0, 65534 & 0xFF, 65534 >> 8, out.data(), 8), 8);
-    EXPECT_TRUE(SameBytes(Filled(8, static_cast<std::uint8_t>(slot)), out));
-    EXPECT_LE(image_.Stats().index_bytes, d88::D88Image::kIndexedTracks * per_track);
+    d88::SectorHealth health;
+    ASSERT_EQ(image_.ReadSector(slot, slot, 1, 0, 0, out.data(), static_cast<int>(kData), &health),
+              static_cast<int>(kData));
+    EXPECT_TRUE(SameBytes(Filled(kData, static_cast<std::uint8_t>(slot)), out));
+    EXPECT_TRUE(health.differing_copy);
+    EXPECT_LE(image_.Stats().index_bytes, 2 * kLeast);
   }
-  EXPECT_GT(image_.Stats().index_bytes, (d88::D88Image::kIndexedTracks - 1) * per_track / 4);
+  EXPECT_GE(image_.Stats().index_bytes, kLeast);
   EXPECT_EQ(image_.Stats().track_walks, kTracks);
   ASSERT_EQ(image_.ReadSector(0, 0, 0, 1, 0, out.data(), 8), 0);  // data of 0 bytes
   EXPECT_EQ(image_.Stats().track_walks, kTracks + 1);
-  EXPECT_EQ(image_.Stats().records_walked, std::int64_t{kTracks + 1} * 65535);
+  EXPECT_EQ(image_.Stats().records_walked, std::int64_t{kTracks + 1} * kRecords);
 
   // A file opened again starts with nothing: no index, no cost, no memory held.
   ASSERT_TRUE(image_.Open(path_.string().c_str()));
   EXPECT_EQ(image_.Stats().track_walks, 0);
   EXPECT_EQ(image_.Stats().records_walked, 0);
+  EXPECT_EQ(image_.Stats().copy_checks, 0);
   EXPECT_EQ(image_.Stats().index_bytes, 0U);
   ASSERT_TRUE(image_.SelectImage(0));
-  ASSERT_EQ(image_.ReadSector(1, 1, 0, 65534 & 0xFF, 65534 >> 8, out.data(), 8), 8);
+  ASSERT_EQ(image_.ReadSector(1, 1, 0, 0, 0, out.data(), 8), 0);
   EXPECT_EQ(image_.Stats().track_walks, 1);
-  EXPECT_LE(image_.Stats().index_bytes, per_track);
+  EXPECT_LE(image_.Stats().index_bytes, 2 * kLeast / d88::D88Image::kIndexedTracks);
+  d88::SectorHealth health;
+  ASSERT_TRUE(image_.FindSector(1, 1, 1, 0, 0, nullptr, &health));
+  EXPECT_TRUE(health.differing_copy);
   image_.Close();
   EXPECT_EQ(image_.Stats().index_bytes, 0U);
 }
