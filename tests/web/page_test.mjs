@@ -397,6 +397,39 @@ const cases = {
       assert.equal(await diskAMap.locator("table.map td[title*='a later copy']").count(), 1);
       assert.match(shown.errors, /MA004 は 4096/);
 
+      // Every kind of text the page colours reads at a contrast of 4.5 : 1 or more (WCAG AA):
+      // the map's key and cells, the status, the warnings, links, the language switch.
+      const contrasts = await page.evaluate(() => {
+        const channels = (color) => color.match(/[\d.]+/g).map(Number);
+        const luminance = (color) => {
+          const [r, g, b] = channels(color).slice(0, 3).map((value) => {
+            const c = value / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+          });
+          return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        };
+        const background = (element) => {
+          for (let at = element; at; at = at.parentElement) {
+            const color = getComputedStyle(at).backgroundColor;
+            if (channels(color)[3] !== 0) return color;
+          }
+          return "rgb(255, 255, 255)";
+        };
+        const selectors = [".legend span", "table.map td", "p[class^=status] span",
+                           "pre.console .stderr", "a", "button", "h1", "label", "th"];
+        const seen = new Map();
+        for (const element of document.querySelectorAll(selectors.join(","))) {
+          const style = getComputedStyle(element);
+          const key = `${element.className}|${style.color}|${background(element)}`;
+          if (seen.has(key)) continue;
+          const [a, b] = [luminance(style.color), luminance(background(element))];
+          seen.set(key, (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05));
+        }
+        return [...seen];
+      });
+      assert.ok(contrasts.length >= 10, "the colours looked at");
+      for (const [what, ratio] of contrasts) assert.ok(ratio >= 4.5, `${what}: ${ratio.toFixed(2)} : 1`);
+
       // A file that ends inside a sector that OPMPRG needs: that sector is short, and every file
       // after it stops at its first sector.
       const third = records(sample, diskA, 9).find((record) => record.r === 3).at;
