@@ -269,7 +269,9 @@ TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
     EXPECT_TRUE(health.Sound());
   }
   // Nothing to copy is nothing to look up.
-  EXPECT_EQ(image_.Stats().track_walks, 1);
+  OpenImage(disk);
+  EXPECT_EQ(image_.ReadSector(0, 0, 0, 1, 1, out.data(), 0), 0);
+  EXPECT_EQ(image_.Stats().track_walks, 0);
   EXPECT_EQ(out[0], data[0]);
   for (int slot : {-1, 164, 1000}) {
     EXPECT_EQ(image_.ReadSector(slot, 0, 0, 1, 1, out.data(), 256), 0);
@@ -1141,6 +1143,11 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
   };
   const auto look_up = [this]() {
     std::vector<Answer> answers;
+    Answer found;
+    int size = 0;
+    found.data.assign(image_.FindSector(0, 0, 0, 3, 1, &size, &found.health) ? 1 : 0, 0);
+    found.data.push_back(static_cast<std::uint8_t>(size));
+    answers.push_back(found);
     for (const int r : {3, 1, 1, 3}) {
       Answer answer;
       answer.data = Bytes(256);
@@ -1172,8 +1179,8 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
     clean = look_up();
     calls = none.Calls().size();
   }
-  ASSERT_TRUE(clean[1].health.differing_copy);
-  ASSERT_FALSE(clean[0].health.differing_copy);
+  ASSERT_TRUE(clean[2].health.differing_copy);
+  ASSERT_FALSE(clean[1].health.differing_copy);
   ASSERT_GE(calls, 4U);
   for (std::size_t n = 1; n <= calls; ++n) {
     SCOPED_TRACE(n);
@@ -1195,6 +1202,38 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
     }
     expect_same(clean, look_up());
   }
+}
+
+// A copy of a single byte is compared like any other.
+TEST_F(D88ImageTest, OneByteCopiesAreCompared) {
+  for (const bool differs : {false, true}) {
+    SCOPED_TRACE(differs);
+    Image disk;
+    disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(1, 0x41)),
+                      Sector(0, 0, 1, 1, Filled(1, differs ? 0x42 : 0x41))};
+    OpenImage(disk);
+    d88::SectorHealth health;
+    ASSERT_TRUE(image_.FindSector(0, 0, 0, 1, 1, nullptr, &health));
+    EXPECT_EQ(health.differing_copy, differs);
+  }
+}
+
+// A look-up for a sector's health alone keeps no index that a failed read cut short either.
+TEST_F(D88ImageTest, AFindThatMetAFailedReadKeepsNothing) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, SectorPattern(0, 1, 65000)),
+                    Sector(0, 0, 2, 1, SectorPattern(0, 2))};
+  OpenImage(disk);
+  {
+    // The walk's first read past the buffer that SelectImage filled: the second header.
+    const SystemFaults fault(1, IoError());
+    EXPECT_FALSE(image_.FindSector(0, 0, 0, 2, 1));
+    ASSERT_TRUE(fault.Failed());
+  }
+  int size = 0;
+  EXPECT_TRUE(image_.FindSector(0, 0, 0, 2, 1, &size));
+  EXPECT_EQ(size, 256);
+  EXPECT_EQ(image_.Stats().track_walks, 2);
 }
 
 }  // namespace
