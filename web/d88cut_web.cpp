@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,18 +153,17 @@ int FollowCut(d88::D88Image& image, std::vector<Track>& tracks, const extract::E
 // its health is the reader's; a later one with the same ID is only marked as such.
 void MarkHealth(d88::D88Image& image, std::vector<Track>& tracks) {
   for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
-    std::vector<Sector>& sectors = tracks[static_cast<std::size_t>(slot)].sectors;
-    for (auto at = sectors.begin(); at != sectors.end(); ++at) {
-      Sector& sector = *at;
+    // The IDs met so far on the track, four bytes in one number.
+    std::set<std::uint32_t> met;
+    for (Sector& sector : tracks[static_cast<std::size_t>(slot)].sectors) {
       if (sector.state == kMissing) {
         continue;
       }
-      const bool later = std::any_of(sectors.begin(), at, [&sector](const Sector& earlier) {
-        return earlier.state != kMissing && earlier.c == sector.c && earlier.h == sector.h &&
-               earlier.r == sector.r && earlier.n == sector.n;
-      });
+      const std::uint32_t id =
+          static_cast<std::uint32_t>(sector.c) << 24 | static_cast<std::uint32_t>(sector.h) << 16 |
+          static_cast<std::uint32_t>(sector.r) << 8 | static_cast<std::uint32_t>(sector.n);
       d88::SectorHealth health;
-      if (later) {
+      if (!met.insert(id).second) {
         sector.flags = kLaterCopy;
       } else if (image.FindSector(slot, sector.c, sector.h, sector.r, sector.n, nullptr, &health)) {
         sector.status = health.status;
