@@ -335,6 +335,16 @@ const cases = {
       }
       assert.deepEqual(reached, ["ja", "en", "files"]);
 
+      // A file dropped on the page is cut as one chosen.
+      const dropped = await page.evaluateHandle(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(0)], "dropped.d88"));
+        return transfer;
+      });
+      await page.dispatchEvent("#drop", "drop", { dataTransfer: dropped });
+      await page.locator("article.run h2", { hasText: "dropped.d88" }).waitFor();
+      assert.equal(await page.locator("article.run").getAttribute("data-status"), "0");
+
       // The page's policy lets nothing else in and nothing out: a fetch and an image from
       // elsewhere are refused before they leave.
       const tried = await page.evaluate(async () => {
@@ -474,6 +484,17 @@ const cases = {
           console.log(`64 images: ${d88.length} bytes, drop to zip link ${shown.ms} ms`);
         }
       }
+      // Several files at once are cut one after the other, each with its own result.
+      const before = await page.locator("article.run").count();
+      const given = [["first.d88", inputs[2][1]], ["second.d77", sample]];
+      await page.setInputFiles("#files", given.map(([name, bytes]) => ({
+        name, mimeType: "application/octet-stream", buffer: Buffer.from(bytes) })));
+      await page.waitForFunction((count) => document.querySelectorAll("article.run").length ===
+                                 count + 2, before);
+      const results = await page.locator("article.run").evaluateAll((articles) =>
+        articles.slice(0, 2).map((article) => [article.querySelector("h2").textContent,
+                                               article.querySelector("a.zip")?.download ?? ""]));
+      assert.deepEqual(results, [["second.d77", "second.zip"], ["first.d88", ""]]);
     });
   },
 };
