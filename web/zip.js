@@ -18,15 +18,22 @@ function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
+// The deflated bytes, or null where the browser cannot deflate (CompressionStream came late to
+// some), and then the file is stored as it is.
 async function deflateRaw(bytes) {
-  // Written straight into the stream: by way of a Blob, each file costs the browser a round
-  // trip to its blob store.
-  const stream = new CompressionStream("deflate-raw");
-  const writer = stream.writable.getWriter();
-  // A failure on the way shows in the readable side, which the caller awaits.
-  writer.write(bytes).catch(() => {});
-  writer.close().catch(() => {});
-  return new Uint8Array(await new Response(stream.readable).arrayBuffer());
+  if (typeof CompressionStream !== "function") return null;
+  try {
+    // Written straight into the stream: by way of a Blob, each file costs the browser a round
+    // trip to its blob store.
+    const stream = new CompressionStream("deflate-raw");
+    const writer = stream.writable.getWriter();
+    // A failure on the way shows in the readable side, awaited below.
+    writer.write(bytes).catch(() => {});
+    writer.close().catch(() => {});
+    return new Uint8Array(await new Response(stream.readable).arrayBuffer());
+  } catch {
+    return null;
+  }
 }
 
 // The time as MS-DOS keeps it, local time, to two seconds.
@@ -47,7 +54,7 @@ async function makeZip(entries, date = new Date()) {
   const deflated = await Promise.all(entries.map((entry) => deflateRaw(entry.data)));
   entries.forEach((entry, i) => {
     const name = encoder.encode(entry.name);
-    const stored = deflated[i].length >= entry.data.length;
+    const stored = !deflated[i] || deflated[i].length >= entry.data.length;
     const body = stored ? entry.data : deflated[i];
     const fields = {
       method: stored ? 0 : 8,

@@ -148,8 +148,8 @@ function unzip(file) {
 
 // Opens the page in a fresh browser, runs `body(page)`, and then checks that the page asked
 // for nothing but itself (and the WebAssembly inside it, as a data: URL) and raised no error,
-// but for those that match `expected`.
-async function withPage(locale, body, expected = /^$/) {
+// but for those that match `expected`. `before` runs in the page before its own script.
+async function withPage(locale, body, expected = /^$/, before = null) {
   const browser = await chromium.launch({
     executablePath: options.chromium,
     args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
@@ -160,6 +160,7 @@ async function withPage(locale, body, expected = /^$/) {
     const context = await browser.newContext({ locale, acceptDownloads: true });
     context.setDefaultTimeout(kWait);
     const page = await context.newPage();
+    if (before) await page.addInitScript(before);
     page.on("request", (request) => {
       const url = request.url();
       if (url !== pageUrl && !url.startsWith("data:") && !url.startsWith("blob:")) {
@@ -321,6 +322,8 @@ const cases = {
       assert.equal(await page.getByRole("button", { name: "日本語" }).getAttribute("aria-pressed"),
                    "true");
     });
+    // In Japanese, and in a browser that cannot deflate: the zip then stores the files as they
+    // are, the same files.
     await withPage("ja-JP", async (page) => {
       assert.equal(await page.locator("html").getAttribute("lang"), "ja");
       assert.equal(await page.locator("#status").textContent(), "準備ができました。");
@@ -335,6 +338,10 @@ const cases = {
       }
       assert.deepEqual(reached, ["ja", "en", "files"]);
 
+      const stored = await cutInPage(page, "sample.d88", d88);
+      assertAsTheTool(stored, native, "sample, stored");
+      assert.match(stored.statusText, /^終了ステータス 0: 完了しました。$/);
+
       // A file dropped on the page is cut as one chosen.
       const dropped = await page.evaluateHandle(() => {
         const transfer = new DataTransfer();
@@ -343,7 +350,7 @@ const cases = {
       });
       await page.dispatchEvent("#drop", "drop", { dataTransfer: dropped });
       await page.locator("article.run h2", { hasText: "dropped.d88" }).waitFor();
-      assert.equal(await page.locator("article.run").getAttribute("data-status"), "0");
+      assert.equal(await page.locator("article.run").first().getAttribute("data-status"), "0");
 
       // The page's policy lets nothing else in and nothing out: a fetch and an image from
       // elsewhere are refused before they leave.
@@ -363,7 +370,8 @@ const cases = {
       });
       assert.deepEqual(tried, { fetched: "refused", image: "refused",
                                 refused: ["connect-src", "img-src"] });
-    }, /Content Security Policy|127\.0\.0\.1:9|Failed to fetch/);
+    }, /Content Security Policy|127\.0\.0\.1:9|Failed to fetch/,
+    () => { delete window.CompressionStream; });
   },
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
