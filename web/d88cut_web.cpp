@@ -54,14 +54,15 @@ struct Sector {
 struct Track {
   std::vector<Sector> sectors;
 
-  // The first record with this ID, as ReadSector finds it, or a missing one added for it.
+  // The first record with this ID, as ReadSector finds it; else the sector already looked for,
+  // or one added for it, as missing.
   Sector& Find(int c, int h, int r, int n, bool& found) {
-    for (Sector& sector : sectors) {
-      if (sector.state != kMissing && sector.c == c && sector.h == h && sector.r == r &&
-          sector.n == n) {
-        found = true;
-        return sector;
-      }
+    const auto at = std::find_if(sectors.begin(), sectors.end(), [&](const Sector& sector) {
+      return sector.c == c && sector.h == h && sector.r == r && sector.n == n;
+    });
+    if (at != sectors.end()) {
+      found = at->state != kMissing;
+      return *at;
     }
     found = false;
     sectors.push_back({c, h, r, n, kMissing, -1, 0, 0});
