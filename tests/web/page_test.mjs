@@ -294,7 +294,9 @@ function assertMap(shown, d88, expectedMissing, expectedShort = []) {
 
 const cases = {
   // The sample: the zip holds the tool's files byte for byte, one folder per disk; a file can
-  // be taken on its own; the page follows the browser's language and switches on request.
+  // be taken on its own; the page follows the browser's language and switches on request, is
+  // used from the keyboard, cuts a dropped file, zips without CompressionStream too, and its
+  // policy refuses what would come from elsewhere.
   async sample() {
     const d88 = makeSample();
     const native = runTool(d88);
@@ -376,8 +378,9 @@ const cases = {
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
   // incomplete status, the files hold what could be read, and the map shows where they stop.
-  // Two more the dump flags, one that a file holds (a data CRC error) and one that none does
-  // (a deleted-data mark): the map shows both.
+  // Three more the dump flags, one that a file holds (a data CRC error), one that none does
+  // (a deleted-data mark) and one with a later copy: the map shows them. Every colour of text
+  // reads well. Last, a file that ends inside a sector: short, and the files after it stop.
   async damaged() {
     const sample = makeSample();
     const diskA = imageStarts(sample)[2];
