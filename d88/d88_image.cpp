@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace d88 {
 
@@ -44,6 +45,19 @@ void Release(std::vector<T>& vector) {
 }
 
 }  // namespace
+
+// Every allocation of a look-up goes through here: false, with the look-up counted as failed for
+// lack of memory, when memory runs out.
+template <typename Allocation>
+bool D88Image::Allocated(Allocation allocation) {
+  try {
+    allocation();
+    return true;
+  } catch (const std::bad_alloc&) {
+    file_.CountMemoryFailure();
+    return false;
+  }
+}
 
 bool D88Image::Open(const char* path) {
   Close();
@@ -210,6 +224,15 @@ void D88Image::Walk(TrackIndex& track) {
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
+  // A track whose index memory cannot hold finds nothing; as after a failed read, the look-up
+  // keeps the index for no later one (Settle).
+  if (!Allocated([this, &track] { WalkRecords(track); })) {
+    track.records.clear();
+    track.by_id.clear();
+  }
+}
+
+void D88Image::WalkRecords(TrackIndex& track) {
   std::int64_t position = track.start;
   file_.Seek(position);
   std::uint8_t header[kRecordHeaderSize];
@@ -307,12 +330,16 @@ bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
     return false;
   }
   const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
-  first_data_.resize(first.data_size);
+  if (!Allocated([this, &first] { first_data_.resize(first.data_size); })) {
+    return false;
+  }
   file_.Seek(first.data_position);
   const std::int64_t first_got = file_.Read(first_data_.data(), first.data_size);
   for (; is_copy(at); ++at) {
     const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
-    copy_data_.resize(copy.data_size);
+    if (!Allocated([this, &copy] { copy_data_.resize(copy.data_size); })) {
+      return false;
+    }
     file_.Seek(copy.data_position);
     const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
     if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
@@ -404,8 +431,10 @@ int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* de
                    reports != nullptr ? &health : nullptr) < piece) {
       return done;
     }
-    if (reports != nullptr) {
-      reports->push_back({slot, c, h, r, health});
+    if (reports != nullptr && !Allocated([reports, slot, c, h, r, &health] {
+          reports->push_back({slot, c, h, r, health});
+        })) {
+      return done;
     }
     done += piece;
     if (r == last_sector_) {

@@ -127,6 +127,11 @@ class D88Image {
   // How many reads have failed since the file was opened, so that a caller can tell whether
   // its own look-ups met a failure.
   std::int64_t ReadFailures() const { return file_.ReadFailures(); }
+  // Whether memory ran out for the file (see FileReader::OutOfMemory): a pipe too long to hold, a
+  // track index, a comparison of copies, a report. The look-up it served came back short and
+  // counts among the failed reads; how many of those were memory's.
+  bool OutOfMemory() const { return file_.OutOfMemory(); }
+  std::int64_t MemoryFailures() const { return file_.MemoryFailures(); }
   // The open file's identity, or null when it has none (see FileReader::Identity).
   const FileIdentity* Identity() const { return file_.Identity(); }
 
@@ -198,6 +203,7 @@ class D88Image {
   // The index of the track that starts at `start`, walking it when no index is kept for it.
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
+  void WalkRecords(TrackIndex& track);
   void SortById(TrackIndex& track);
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
   static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
@@ -205,6 +211,10 @@ class D88Image {
   std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track);
   SectorHealth Health(TrackIndex& track, std::int64_t found);
   bool CopiesDiffer(const TrackIndex& track, std::int64_t found);
+  // Runs `allocation`; false, with the look-up counted as failed for lack of memory, when memory
+  // runs out.
+  template <typename Allocation>
+  bool Allocated(Allocation allocation);
   // After a look-up: an index whose walk met a failed read may have ended early, and is kept
   // for no later look-up.
   static void Settle(TrackIndex& track);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "d88/file_reader_system.h"
 
@@ -17,15 +18,24 @@ bool FileReader::Open(const char* path) {
   }
   state_.open = true;
   state_.file = file;
-  if (!file.can_seek) {
-    if (!ReadWhole()) {
-      Close();
-      return false;
-    }
-    return true;
+  if (!(file.can_seek ? ResizeBuffer(kBufferSize) : ReadWhole())) {
+    // Whether memory ran out outlives the file, for the caller to say why it did not open.
+    const std::int64_t memory_failures = state_.memory_failures;
+    Close();
+    state_.memory_failures = memory_failures;
+    return false;
   }
-  state_.buffer.resize(static_cast<std::size_t>(kBufferSize));
   return true;
+}
+
+bool FileReader::ResizeBuffer(std::int64_t size) {
+  try {
+    state_.buffer.resize(static_cast<std::size_t>(size));
+    return true;
+  } catch (const std::bad_alloc&) {
+    CountMemoryFailure();
+    return false;
+  }
 }
 
 void FileReader::Close() {
@@ -43,9 +53,9 @@ bool FileReader::ReadWhole() {
   // One byte more than the bound tells a stream at the bound from one beyond it.
   constexpr std::int64_t kLimit = kMaxStreamSize + 1;
   while (state_.buffer_length < kLimit) {
-    if (state_.buffer_length == static_cast<std::int64_t>(state_.buffer.size())) {
-      const std::int64_t grown = std::max(kBufferSize, 2 * state_.buffer_length);
-      state_.buffer.resize(static_cast<std::size_t>(std::min(kLimit, grown)));
+    if (state_.buffer_length == static_cast<std::int64_t>(state_.buffer.size()) &&
+        !ResizeBuffer(std::min(kLimit, std::max(kBufferSize, 2 * state_.buffer_length)))) {
+      return false;
     }
     const std::int64_t got =
         system::ReadNext(state_.file.handle, state_.buffer.data() + state_.buffer_length,

@@ -45,7 +45,8 @@ class FileReader {
   FileReader& operator=(const FileReader&) = delete;
 
   // Opens `path` (UTF-8 on Windows, bytes elsewhere) for reading. False when it cannot be read as
-  // a file of bytes: missing, a directory, unreadable, or a stream longer than kMaxStreamSize.
+  // a file of bytes: missing, a directory, unreadable, a stream longer than kMaxStreamSize, or
+  // one that memory cannot hold (OutOfMemory() then says so).
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return state_.open; }
@@ -65,6 +66,16 @@ class FileReader {
   // lay there is unknown, not absent.
   std::int64_t ReadFailures() const { return state_.read_failures; }
 
+  // Whether memory ran out for the file since it was opened: for its buffer, or for what a caller
+  // needed to answer a look-up (CountMemoryFailure). Such a look-up comes back short, and counts
+  // as a failed read too, since what it would have found is unknown, not absent.
+  bool OutOfMemory() const { return state_.memory_failures > 0; }
+  std::int64_t MemoryFailures() const { return state_.memory_failures; }
+  void CountMemoryFailure() {
+    ++state_.memory_failures;
+    ++state_.read_failures;
+  }
+
   // The open file's identity, by which no output replaces it under any name; null when the
   // system gives none (a Windows pipe, which no file name leads to).
   const FileIdentity* Identity() const {
@@ -74,8 +85,12 @@ class FileReader {
  private:
   // Fills the buffer from `position`; false when no byte is there.
   bool Fill(std::int64_t position);
-  // Reads a stream that cannot seek whole into the buffer; false when it is too long.
+  // Reads a stream that cannot seek whole into the buffer; false when it is too long, or too long
+  // for the memory.
   bool ReadWhole();
+  // Makes the buffer `size` bytes long; false, with a memory failure counted, when memory runs
+  // out.
+  bool ResizeBuffer(std::int64_t size);
 
   // Everything that belongs to one open file; a closed reader holds the defaults.
   struct State {
@@ -84,6 +99,7 @@ class FileReader {
     bool whole = false;          // the buffer holds the whole file from position 0
     bool stream_failed = false;  // the stream read whole ended with a failed read
     std::int64_t read_failures = 0;
+    std::int64_t memory_failures = 0;
     std::vector<std::uint8_t> buffer;
     std::int64_t buffer_start = 0;  // file position of buffer[0]
     std::int64_t buffer_length = 0;

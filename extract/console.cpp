@@ -4,6 +4,7 @@
 #include "extract/console.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -31,16 +32,16 @@ std::string Hex(std::uint64_t value) {
   return digits;
 }
 
-// What is known of standard output (0) and standard error (1) beyond their own error flags.
+// What is known of standard output and standard error beyond their own error flags.
 struct StreamState {
   bool missing = false;  // the process was started without it
   bool failed = false;   // a message did not reach it
 };
-StreamState streams[2];
-bool output_closed = false;
+StreamState output_state;
+StreamState error_state;
 
 StreamState& StateOf(std::FILE* stream) {
-  return streams[stream == stderr ? 1 : 0];
+  return stream == stderr ? error_state : output_state;
 }
 
 Message Expand(const char* format, const char* name, const std::int64_t (&numbers)[kPrintNumbers]) {
@@ -68,10 +69,6 @@ Message Expand(const char* format, const char* name, const std::int64_t (&number
 // True when the whole message went out.
 bool Write(std::FILE* stream, const char* format, const char* name,
            const std::int64_t (&numbers)[kPrintNumbers]) {
-  std::FILE* const other = stream == stdout ? stderr : stdout;
-  if ((other != stdout || !output_closed) && std::fflush(other) != 0) {
-    StateOf(other).failed = true;
-  }
   try {
     const Message message = Expand(format, name, numbers);
     switch (system::WriteToConsole(stream, message)) {
@@ -85,8 +82,20 @@ bool Write(std::FILE* stream, const char* format, const char* name,
     const std::string bytes = message.before + system::NativeName(message.name) + message.after;
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   } catch (const std::bad_alloc&) {
-    // No memory left to put the message together: it is lost like any other failed write.
-    return false;
+    // No memory left to put the message together. One without a name or a number is its own
+    // bytes (the one that says memory ran out among them); any other is lost like any other
+    // failed write.
+    const std::size_t length = std::strlen(format);
+    return std::strchr(format, '%') == nullptr && std::fwrite(format, 1, length, stream) == length;
+  }
+}
+
+// Writes the message and notes whether it reached anyone.
+void Say(std::FILE* stream, const char* format, const char* name,
+         const std::int64_t (&numbers)[kPrintNumbers]) {
+  StreamState& state = StateOf(stream);
+  if (!Write(stream, format, name, numbers) || state.missing) {
+    state.failed = true;
   }
 }
 
@@ -94,16 +103,15 @@ bool Write(std::FILE* stream, const char* format, const char* name,
 
 void Print(std::FILE* stream, const char* format, const char* name, std::int64_t first,
            std::int64_t second, std::int64_t third, std::int64_t fourth) {
-  StreamState& state = StateOf(stream);
-  if (!Write(stream, format, name, {first, second, third, fourth}) || state.missing) {
-    state.failed = true;
-  }
+  // A flush that fails leaves the stream's error flag set, which the end of the process checks.
+  std::fflush(stream == stdout ? stderr : stdout);
+  Say(stream, format, name, {first, second, third, fourth});
 }
 
 void OpenStandardStreams() {
   system::ReplaceIfMissing(0);
-  streams[0].missing = system::ReplaceIfMissing(1);
-  streams[1].missing = system::ReplaceIfMissing(2);
+  output_state.missing = system::ReplaceIfMissing(1);
+  error_state.missing = system::ReplaceIfMissing(2);
 }
 
 bool CloseStandardStreams() {
@@ -111,14 +119,14 @@ bool CloseStandardStreams() {
   // the close no longer sees, and not every C library's close tells of a failed flush. A stream
   // the process was started without may have nothing to close (the Windows C runtime has none).
   const bool output_flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  const bool output_closed_well = std::fclose(stdout) == 0 || streams[0].missing;
-  const bool output_written = output_flushed && output_closed_well && !streams[0].failed;
-  output_closed = true;
+  const bool output_closed = std::fclose(stdout) == 0 || output_state.missing;
+  const bool output_written = output_flushed && output_closed && !output_state.failed;
   if (!output_written) {
-    Print(stderr, kCannotWriteOutput);
+    // Said, not printed: standard output is closed now, and not to be flushed first.
+    Say(stderr, kCannotWriteOutput, "", {});
   }
   const bool error_written =
-      std::fflush(stderr) == 0 && std::ferror(stderr) == 0 && !streams[1].failed;
+      std::fflush(stderr) == 0 && std::ferror(stderr) == 0 && !error_state.failed;
   return output_written && error_written;
 }
 

@@ -104,7 +104,7 @@ bool ReplaceIfMissing(int which) {
   if (fcntl(which, F_GETFD) != -1 || errno != EBADF) {
     return false;
   }
-  open("/dev/null", which == 0 ? O_RDONLY : O_WRONLY);  // NOLINT(android-cloexec-open)
+  open("/dev/null", O_RDWR);  // NOLINT(android-cloexec-open)
   return true;
 }
 

@@ -22,8 +22,9 @@ namespace {
 // stays open until the program exits.
 d88::D88Image image;
 std::array<std::uint8_t, kWorkBufferSize> work_buffer;
-// Whether this run has said that a read of the D88 file failed.
+// Whether this run has said that a read of the D88 file failed, and that memory ran out.
 bool read_failure_reported = false;
+bool memory_failure_reported = false;
 // What the dump says of the sectors of the cut in progress.
 std::vector<d88::SectorReport> sector_reports;
 
@@ -50,9 +51,14 @@ const DiskKind* Recognise() {
   return nullptr;
 }
 
-// A failed read of the D88 file is said once a run, however many look-ups it spoils.
+// A failed read of the D88 file is said once a run, however many look-ups it spoils; so is a
+// look-up that memory ran out for, which the reader counts among its failed reads.
 void ReportReadFailure() {
-  if (image.ReadFailed() && !read_failure_reported) {
+  if (image.OutOfMemory() && !memory_failure_reported) {
+    memory_failure_reported = true;
+    Print(stderr, kOutOfMemory);
+  }
+  if (image.ReadFailures() > image.MemoryFailures() && !read_failure_reported) {
     read_failure_reported = true;
     Print(stderr, kCannotRead);
   }
@@ -165,7 +171,7 @@ int ExtractionRun(int argc, const char* const argv[]) {
     return kExitFailure;
   }
   if (!image.Open(argv[1])) {
-    Print(stderr, kCannotOpen);
+    Print(stderr, image.OutOfMemory() ? kOutOfMemory : kCannotOpen);
     // --help, -h and the like are paths too (a D88 file may have such a name), but one that
     // cannot be opened was most likely meant as a question.
     if (LooksLikeAnOption(argv[1])) {
@@ -174,6 +180,7 @@ int ExtractionRun(int argc, const char* const argv[]) {
     return kExitFailure;
   }
   read_failure_reported = false;
+  memory_failure_reported = false;
   dump_flawed = false;
   ReportReadFailure();
   const int count = image.ImageCount();

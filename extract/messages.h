@@ -116,6 +116,11 @@ inline constexpr char kNotWrittenAfterReadFailureFormat[] =
     "\x82\xA9\x82\xC1\x82\xBD\x82\xCC\x82\xC5\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9"
     "\x82\xF1\x82\xC5\x82\xB5\x82\xBD.\n";
 
+// "メモリが足りません.\n": memory ran out, for a pipe read whole (the file is not opened) or
+// during the run (what the look-up was for is not written).
+inline constexpr char kOutOfMemory[] =
+    "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1.\n";
+
 // "標準出力に書き込めませんでした.\n": a message did not reach standard output (a full disk, a
 // pipe whose reader is gone, no standard output at all).
 inline constexpr char kCannotWriteOutput[] =

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <new>
 #include <string>
 
 #include "d88/system_calls.h"
@@ -115,7 +116,12 @@ int CreateNew(const char* name, std::string& temporary) {
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary = TemporaryName(name, stamp, attempt);
+    // A name takes memory; where there is none left, no file is made and none is left behind.
+    try {
+      temporary = TemporaryName(name, stamp, attempt);
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
     int descriptor = -1;
     do {
       descriptor = d88::system_calls.open(

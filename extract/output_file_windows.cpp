@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <string>
 
 #include "d88/system_calls.h"
@@ -84,7 +85,12 @@ HANDLE CreateNew(const std::string& name, std::wstring& temporary) {
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (!d88::Widen(TemporaryName(name, stamp, attempt), temporary)) {
+    // A name takes memory; where there is none left, no file is made and none is left behind.
+    try {
+      if (!d88::Widen(TemporaryName(name, stamp, attempt), temporary)) {
+        return INVALID_HANDLE_VALUE;
+      }
+    } catch (const std::bad_alloc&) {
       return INVALID_HANDLE_VALUE;
     }
     // CREATE_NEW neither opens nor follows what is already there, links included.

@@ -599,11 +599,11 @@ TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
   EXPECT_EQ(run.err, err);
 }
 
-// With standard input closed (a daemon's, a script's `<&-`) the null device takes its place
-// before the D88 file is opened: the run is an ordinary one, and standard input, named as the
-// D88 file, is the empty null device (no image at all) rather than the D88 file under another
-// name.
-TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
+// With a standard stream closed (a daemon's, a script's `<&-`, `>&-`, `2>&-`) the null device
+// takes its place before the D88 file is opened: a run is an ordinary one, and the stream, named
+// as the D88 file (/dev/fd/N), is the empty null device, where it would be no file at all. The
+// message a closed standard error cannot take makes that run status 2.
+TEST_F(EndToEnd, AClosedStandardStreamIsTheNullDevice) {
   RunOptions options;
   options.input = Input::kClosed;
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
@@ -612,12 +612,38 @@ TEST_F(EndToEnd, WithoutStandardInputTheFileStillOpens) {
   EXPECT_EQ(run.err, "");
   ExpectFiles(kDiskAFiles);
 
-  TempDir empty;
-  const RunResult named = RunTool({"/dev/stdin"}, empty.path(), options);
-  EXPECT_EQ(named.status, 0);
-  EXPECT_EQ(named.out, "");
-  EXPECT_EQ(named.err, NoKnownDisk(0));
-  EXPECT_TRUE(ListDir(empty.path()).empty());
+  if (!fs::exists("/dev/fd/0")) {
+    GTEST_SKIP() << "no /dev/fd";
+  }
+  struct Case {
+    const char* path;
+    Input input;
+    Output out;
+    Output err;
+    int status;
+  };
+  const Case cases[] = {
+      {"/dev/fd/0", Input::kClosed, Output::kFile, Output::kFile, 0},
+      {"/dev/fd/1", Input::kNull, Output::kClosed, Output::kFile, 0},
+      {"/dev/fd/2", Input::kNull, Output::kFile, Output::kClosed, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir empty;
+    RunOptions closed;
+    closed.input = c.input;
+    closed.out = c.out;
+    closed.err = c.err;
+    const RunResult named = RunTool({c.path}, empty.path(), closed);
+    EXPECT_EQ(named.status, c.status);
+    if (c.out == Output::kFile) {
+      EXPECT_EQ(named.out, "");
+    }
+    if (c.err == Output::kFile) {
+      EXPECT_EQ(named.err, NoKnownDisk(0));
+    }
+    EXPECT_TRUE(ListDir(empty.path()).empty());
+  }
 }
 
 // With no standard stream at all the null device stands in for each before any file is opened:
@@ -1012,6 +1038,78 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
   EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
   EXPECT_EQ(run.err, "");
   ExpectFiles(kDiskAFiles);
+}
+
+// Memory that runs out is said and answered, never an abort: for every allocation a run makes,
+// the run with that allocation failing (once, or from then on) ends with status 1 or 2, and
+// with 0 only when nothing was lost (a message without a name goes out as its own bytes). Each
+// file is either the earlier run's or whole and new, nothing else is left, and "not enough
+// memory" is said at most once. Status 1 only when the D88 file did not open: a pipe read
+// whole needs its buffer first.
+TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
+  const std::string kOutOfMemory =
+      Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  Image copied = LabelledDisk(kDiskALabel);
+  copied.tracks[69].push_back(copied.tracks[69][0]);  // MA004's first sector twice, the same
+  struct Case {
+    const char* what;
+    Bytes disk;
+    bool pipe;
+  };
+  std::vector<Case> cases = {{"Disk A", LabelledDisk(kDiskALabel).Build(), false},
+                             {"a sector with an identical copy", copied.Build(), false}};
+#if !defined(_WIN32)
+  cases.push_back({"Disk A from a pipe", LabelledDisk(kDiskALabel).Build(), true});
+#endif
+  const Bytes old = ToBytes("an earlier run's file");
+  for (const Case& c : cases) {
+    for (const char* mode : {"once", "from"}) {
+      bool said = false;
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(n) + " " + mode);
+        TempDir dir;
+        WriteFile(dir / kDiskFile, c.disk);
+        for (const ExpectedFile& file : kDiskAFiles) {
+          WriteFile(dir / file.name, old);
+        }
+        RunOptions options;
+        options.program = kMemoryHelperFile;
+        if (c.pipe) {
+          options.input = Input::kPipe;
+          options.input_bytes = c.disk;
+        }
+        const RunResult run = RunTool({std::to_string(n), mode, c.pipe ? "/dev/stdin" : kDiskFile},
+                                      dir.path(), options);
+        const bool reached = run.status < 50;
+        const int status = reached ? run.status : run.status - 50;
+        const bool whole = run.out == Lines(kDiskA + Cutting(kDiskAFiles)) && run.err.empty();
+        EXPECT_TRUE(status == 1 || status == 2 || (status == 0 && whole)) << status;
+        const std::size_t said_at = run.err.find(kOutOfMemory);
+        said = said || said_at != std::string::npos;
+        if (said_at != std::string::npos) {
+          EXPECT_EQ(run.err.find(kOutOfMemory, said_at + 1), std::string::npos) << "said twice";
+        }
+        int replaced = 0;
+        for (const ExpectedFile& file : kDiskAFiles) {
+          const Bytes now = ReadFile(dir / file.name);
+          EXPECT_TRUE(now == old || SameBytes(Contents(file), now)) << file.name;
+          replaced += now == old ? 0 : 1;
+        }
+        EXPECT_EQ(ListDir(dir.path()).size(), kDiskAFiles.size() + 1) << "something left";
+        EXPECT_TRUE(SameBytes(c.disk, ReadFile(dir / kDiskFile)));
+        if (status == 1) {
+          EXPECT_EQ(replaced, 0);
+        }
+        if (!reached) {
+          // The run made fewer allocations: it is the ordinary one, and the sweep is done.
+          EXPECT_TRUE(whole);
+          EXPECT_EQ(status, 0);
+          break;
+        }
+      }
+      EXPECT_TRUE(said) << c.what << ", " << mode << ": memory was never said to run out";
+    }
+  }
 }
 
 }  // namespace

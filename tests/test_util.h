@@ -64,6 +64,7 @@ enum class Output {
 // How the tool is started: one choice per stream. Windows takes the null device or a named pipe
 // as input and files, closed streams or gone pipes as outputs, merged or not, and nothing else.
 struct RunOptions {
+  std::string program;  // another built program to start in the tool's place (a test helper)
   std::vector<std::string> environment;  // NAME=VALUE, in addition to the test's own (POSIX)
   Input input = Input::kNull;
   Bytes input_bytes;

@@ -249,7 +249,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const Run
             const Streams& streams) {
   std::vector<std::string> words(std::begin(kEmulator), std::end(kEmulator));
   words.erase(std::remove(words.begin(), words.end(), std::string()), words.end());
-  words.push_back(ToolPath());
+  words.push_back(options.program.empty() ? ToolPath() : options.program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<std::string> environment = Environment(options.environment);
   const std::vector<char*> argv = Pointers(words);

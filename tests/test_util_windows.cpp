@@ -129,9 +129,9 @@ void PrepareOutputs(const RunOptions& options, const TempDir& capture, Handles& 
 }
 
 // Starts the tool; false when it does not start.
-bool Start(const std::vector<std::string>& args, const fs::path& cwd, const Handles& handles,
-           PROCESS_INFORMATION& process) {
-  const std::wstring tool = fs::path(ToolPath()).wstring();
+bool Start(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+           const Handles& handles, PROCESS_INFORMATION& process) {
+  const std::wstring tool = fs::absolute(fs::path(program)).make_preferred().wstring();
   // No word here holds a double quote.
   std::wstring command = L"\"" + tool + L"\"";
   for (const std::string& arg : args) {
@@ -187,7 +187,8 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   TempDir capture;
   PrepareOutputs(options, capture, handles);
   PROCESS_INFORMATION process{};
-  const bool started = Start(args, cwd, handles, process);
+  const bool started =
+      Start(options.program.empty() ? ToolPath() : options.program, args, cwd, handles, process);
   RunResult result;
   result.status = Collect(options, started, process, handles);
   if (options.out == Output::kFile) {
