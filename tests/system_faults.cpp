@@ -12,7 +12,7 @@
 namespace d88test {
 
 struct FaultState {
-  int fail_at = 0;
+  std::set<int> fail_at;
   int error = 0;
   bool failed = false;
   std::vector<SystemCall> calls;
@@ -34,7 +34,7 @@ const d88::SystemCalls& Real() {
 // Records the call; true when it is the one to fail.
 bool Hit(const char* name, Side side) {
   state.calls.push_back({name, side});
-  if (static_cast<int>(state.calls.size()) != state.fail_at) {
+  if (state.fail_at.count(static_cast<int>(state.calls.size())) == 0) {
     return false;
   }
   state.failed = true;
@@ -220,7 +220,7 @@ constexpr d88::SystemCalls kFaulty = {Open, Close, Fstat, Lstat,  Stat,   Access
 
 SystemFaults::SystemFaults(int fail_at, int error) : state_(&state) {
   *state_ = FaultState{};
-  state_->fail_at = fail_at;
+  state_->fail_at = {fail_at};
   state_->error = error;
   d88::system_calls = kFaulty;
 }
@@ -235,6 +235,10 @@ const std::vector<SystemCall>& SystemFaults::Calls() const {
 
 bool SystemFaults::Failed() const {
   return state_->failed;
+}
+
+void SystemFaults::FailAlso(int call) {
+  state_->fail_at.insert(call);
 }
 
 void SystemFaults::LimitWrites(std::size_t bytes) {

@@ -32,6 +32,8 @@ class SystemFaults {
   const std::vector<SystemCall>& Calls() const;
   // Whether the call to fail was reached, and failed.
   bool Failed() const;
+  // Fails call number `call` too.
+  void FailAlso(int call);
   // From now on each write takes at most `bytes` bytes; none at all, without an error, for 0.
   void LimitWrites(std::size_t bytes);
 

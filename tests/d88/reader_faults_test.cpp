@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "d88/d88_image.h"
 #include "d88_writer.h"
@@ -96,6 +97,67 @@ TEST(ReaderFaults, AnImageWhoseHeaderFailsHasNoTracks) {
   EXPECT_EQ(image.ReadSectors(0, 0, 0, 17, 1, data, 256), 0);
   EXPECT_EQ(image.MediaType(), -1);
   EXPECT_TRUE(image.ReadFailed());
+}
+
+// A file read whole as a stream (here because the test of whether it can seek fails) whose
+// second read fails: what came before is read, and every read past it fails, each counted,
+// since what lay there is unknown, not absent.
+TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
+  TempDir dir;
+  Bytes file;
+  for (int i = 0; i < 3; ++i) {
+    Append(file, SectorPattern(i, 1, static_cast<std::size_t>(kBuffer)));
+  }
+  WriteFile(dir / "file", file);
+  const std::string path = (dir / "file").u8string();
+  // The calls of an open, first as they are, then with the test of whether it can seek failing.
+  const auto calls_of_open = [&path](int fail_at) {
+    const SystemFaults faults(fail_at, IoError());
+    d88::FileReader reader;
+    EXPECT_TRUE(reader.Open(path.c_str()));
+    return faults.Calls();
+  };
+  const auto number_of = [](const std::vector<SystemCall>& calls, const char* name, int nth) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].name == name && --nth == 0) {
+        return static_cast<int>(i) + 1;
+      }
+    }
+    return 0;
+  };
+#if defined(_WIN32)
+  const char* const seek_test_call = "get_file_type";
+  const char* const read_call = "read_file";
+#else
+  const char* const seek_test_call = "lseek";
+  const char* const read_call = "read";
+#endif
+  const int seek_test = number_of(calls_of_open(0), seek_test_call, 1);
+  ASSERT_GT(seek_test, 0);
+  // The first read fills the first 64 KiB; the second fails.
+  const int second_read = number_of(calls_of_open(seek_test), read_call, 2);
+  ASSERT_GT(second_read, 0);
+  d88::FileReader reader;
+  {
+    SystemFaults faults(seek_test, IoError());
+    faults.FailAlso(second_read);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+  }
+  EXPECT_EQ(reader.ReadFailures(), 1);
+  Bytes got(16);
+  reader.Seek(100);
+  ASSERT_EQ(reader.Read(got.data(), 16), 16);
+  EXPECT_TRUE(SameBytes(Bytes(file.begin() + 100, file.begin() + 116), got));
+  EXPECT_EQ(reader.ReadFailures(), 1);
+  for (const std::int64_t past : {kBuffer, kBuffer + 5000}) {
+    reader.Seek(past);
+    EXPECT_EQ(reader.Read(got.data(), 16), 0);
+  }
+  EXPECT_EQ(reader.ReadFailures(), 3);
+  // A read that runs from what came into what did not is short, and fails too.
+  reader.Seek(kBuffer - 8);
+  EXPECT_EQ(reader.Read(got.data(), 16), 8);
+  EXPECT_EQ(reader.ReadFailures(), 4);
 }
 
 }  // namespace

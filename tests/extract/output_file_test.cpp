@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -319,6 +320,20 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
       calls = none.Calls();
     }
     ASSERT_FALSE(calls.empty());
+#if defined(__linux__)
+    // Over a file, the new one takes its place by an exchange of names and the old one goes: a
+    // rename over a file makes ext4 write the data out first, several times slower.
+    std::vector<std::string> names;
+    for (const SystemCall& call : calls) {
+      names.push_back(call.name);
+    }
+    const auto has = [&names](const char* name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_EQ(has("exchange"), start.file);
+    EXPECT_EQ(has("unlink"), start.file);
+    EXPECT_EQ(has("rename"), !start.file);
+#endif
     for (const int error : {IoError(), Interrupted()}) {
       if (error == 0) {
         continue;
