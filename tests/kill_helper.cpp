@@ -2,7 +2,8 @@
 // of what a killed run leaves:
 //   d88cut_kill_helper N SIGNAL D88FILE
 // Half the bytes of that write reach the new file first, so that it is left part-written. On
-// Windows the process is ended there as a kill would end it, whatever SIGNAL says.
+// Windows SIGNAL 2 is a Ctrl-C from the program's console, given time to reach its handler,
+// and any other ends the process there as a kill would.
 #include <cstdlib>
 
 #include "d88/system_calls.h"
@@ -20,10 +21,18 @@ int writes = 0;
 
 #if defined(_WIN32)
 
+constexpr int kInterrupt = 2;
+
 BOOL WINAPI WriteThenEnd(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote, LPOVERLAPPED at) {
   if (++writes == target) {
-    d88::RealSystemCalls().write_file(file, buffer, count / 2, wrote, at);
-    TerminateProcess(GetCurrentProcess(), 128 + static_cast<UINT>(signal_number));
+    const BOOL half = d88::RealSystemCalls().write_file(file, buffer, count / 2, wrote, at);
+    if (signal_number != kInterrupt) {
+      TerminateProcess(GetCurrentProcess(), 128 + static_cast<UINT>(signal_number));
+    }
+    // The console's handler runs in a thread of its own, and waits for this file to end.
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    Sleep(1000);
+    return half;
   }
   return d88::RealSystemCalls().write_file(file, buffer, count, wrote, at);
 }

@@ -82,8 +82,9 @@ void PlantOldFiles(const fs::path& dir, const std::vector<Output>& outputs) {
 
 using Started = HANDLE;
 
-Started Start(const std::string& program, const std::vector<std::string>& args,
-              const fs::path& dir) {
+// `console`: a console of its own, for a Ctrl-C to come from.
+Started Start(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+              bool console = false) {
   std::wstring command = L"\"" + fs::absolute(program).wstring() + L"\"";
   for (const std::string& arg : args) {
     command += L" \"" + fs::path(arg).wstring() + L"\"";
@@ -91,7 +92,8 @@ Started Start(const std::string& program, const std::vector<std::string>& args,
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                     console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, nullptr,
                      dir.wstring().c_str(), &startup, &process) == 0) {
     ADD_FAILURE() << "cannot start " << program;
     return nullptr;
@@ -164,14 +166,22 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
     int signal_number;
     bool ignored;
     bool removes_its_file;
+    int status;              // as the process ends
+    int or_status = status;  // Wine's own Ctrl-C handler ends a process with 0
   };
 #if defined(_WIN32)
-  const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false}};
+  // The kill helper's status for TerminateProcess; the one the system's own handler of a Ctrl-C
+  // ends a process with.
+  const auto control_c_exit = static_cast<int>(STATUS_CONTROL_C_EXIT);
+  const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false, 128 + 9},
+                                   {"Ctrl-C", 2, false, true, control_c_exit, 0}};
 #else
   const std::vector<Kill> kills = {
-      {"SIGKILL", SIGKILL, false, false},      {"SIGINT", SIGINT, false, true},
-      {"SIGTERM", SIGTERM, false, true},       {"SIGHUP", SIGHUP, false, true},
-      {"SIGHUP, ignored", SIGHUP, true, true},
+      {"SIGKILL", SIGKILL, false, false, 128 + SIGKILL},
+      {"SIGINT", SIGINT, false, true, 128 + SIGINT},
+      {"SIGTERM", SIGTERM, false, true, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, false, true, 128 + SIGHUP},
+      {"SIGHUP, ignored", SIGHUP, true, true, 0},
   };
 #endif
   WriteFile(dir_ / "disk.d88", disk_.Build());
@@ -182,13 +192,13 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
       const std::vector<std::string> args = {std::to_string(n), std::to_string(kill.signal_number),
                                              "disk.d88"};
 #if defined(_WIN32)
-      const int status = Finish(Start(kKillHelperFile, args, dir_.path()));
+      const int status = Finish(Start(kKillHelperFile, args, dir_.path(), kill.signal_number == 2));
 #else
       // An ignored signal stays ignored in the programs the shell starts.
       const std::string trap = kill.ignored ? "trap '' HUP; " : "";
       const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
 #endif
-      EXPECT_EQ(status, kill.ignored ? 0 : 128 + kill.signal_number);
+      EXPECT_TRUE(status == kill.status || status == kill.or_status) << status;
       for (std::size_t i = 0; i < outputs_.size(); ++i) {
         const Output& output = outputs_[i];
         const bool written = kill.ignored || i + 1 < n;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "d88/system_calls.h"
@@ -32,8 +33,8 @@ const d88::SystemCalls& Real() {
 }
 
 // Records the call; true when it is the one to fail.
-bool Hit(const char* name, Side side) {
-  state.calls.push_back({name, side});
+bool Hit(const char* name, Side side, const std::string& path = "") {
+  state.calls.push_back({name, side, path});
   if (state.fail_at.count(static_cast<int>(state.calls.size())) == 0) {
     return false;
   }
@@ -63,7 +64,8 @@ HANDLE WINAPI FaultyCreateFile(LPCWSTR name, DWORD access, DWORD share,
                                LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD flags,
                                HANDLE template_file) {
   const bool writer = access != GENERIC_READ;
-  if (Hit("create_file", writer ? Side::kWriter : Side::kReader)) {
+  if (Hit("create_file", writer ? Side::kWriter : Side::kReader,
+          std::filesystem::path(name).u8string())) {
     return Fail(INVALID_HANDLE_VALUE);
   }
   const HANDLE handle =
@@ -137,7 +139,7 @@ Result Fail() {
 
 int Open(const char* path, int flags, mode_t mode) {
   const bool writer = std::strstr(path, ".d88cut-") != nullptr;
-  if (Hit("open", writer ? Side::kWriter : Side::kReader)) {
+  if (Hit("open", writer ? Side::kWriter : Side::kReader, path)) {
     return Fail<int>();
   }
   const int descriptor = Real().open(path, flags, mode);
@@ -250,6 +252,14 @@ int IoError() {
   return ERROR_IO_DEVICE;
 #else
   return EIO;
+#endif
+}
+
+int NameTaken() {
+#if defined(_WIN32)
+  return ERROR_FILE_EXISTS;
+#else
+  return EEXIST;
 #endif
 }
 

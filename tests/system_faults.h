@@ -16,6 +16,7 @@ enum class Side { kReader, kWriter };
 struct SystemCall {
   std::string name;  // as the table names it: "pread", "rename", "write_file", ...
   Side side;
+  std::string path;  // what an open names, as UTF-8
 };
 
 struct FaultState;
@@ -45,6 +46,8 @@ class SystemFaults {
 // (EINTR) that POSIX calls may meet; 0 on Windows, which has none.
 int IoError();
 int Interrupted();
+// The error of a new file's name already taken (EEXIST; ERROR_FILE_EXISTS on Windows).
+int NameTaken();
 
 }  // namespace d88test
 

@@ -99,9 +99,10 @@ TEST(ReaderFaults, AnImageWhoseHeaderFailsHasNoTracks) {
   EXPECT_TRUE(image.ReadFailed());
 }
 
-// A file read whole as a stream (here because the test of whether it can seek fails) whose
-// second read fails: what came before is read, and every read past it fails, each counted,
-// since what lay there is unknown, not absent.
+// A file read whole as a stream (here because the test of whether it can seek fails). Past the
+// end of one whose second read failed, every read fails, each counted: what lay there is
+// unknown, not absent. Past the end of one that ended as files end, reads are short and nothing
+// fails.
 TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
   TempDir dir;
   Bytes file;
@@ -137,27 +138,34 @@ TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
   // The first read fills the first 64 KiB; the second fails.
   const int second_read = number_of(calls_of_open(seek_test), read_call, 2);
   ASSERT_GT(second_read, 0);
-  d88::FileReader reader;
-  {
-    SystemFaults faults(seek_test, IoError());
-    faults.FailAlso(second_read);
-    ASSERT_TRUE(reader.Open(path.c_str()));
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "a stream that failed" : "a stream that ended");
+    d88::FileReader reader;
+    {
+      SystemFaults faults(seek_test, IoError());
+      if (fails) {
+        faults.FailAlso(second_read);
+      }
+      ASSERT_TRUE(reader.Open(path.c_str()));
+    }
+    const std::int64_t held = fails ? kBuffer : static_cast<std::int64_t>(file.size());
+    const int failed_at_open = fails ? 1 : 0;
+    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
+    Bytes got(16);
+    reader.Seek(100);
+    ASSERT_EQ(reader.Read(got.data(), 16), 16);
+    EXPECT_TRUE(SameBytes(Bytes(file.begin() + 100, file.begin() + 116), got));
+    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
+    for (const std::int64_t past : {held, held + 5000}) {
+      reader.Seek(past);
+      EXPECT_EQ(reader.Read(got.data(), 16), 0);
+    }
+    // A read that runs from what came into what did not is short.
+    reader.Seek(held - 8);
+    EXPECT_EQ(reader.Read(got.data(), 16), 8);
+    EXPECT_EQ(reader.ReadFailures(), fails ? 4 : 0);
+    EXPECT_EQ(reader.ReadFailed(), fails);
   }
-  EXPECT_EQ(reader.ReadFailures(), 1);
-  Bytes got(16);
-  reader.Seek(100);
-  ASSERT_EQ(reader.Read(got.data(), 16), 16);
-  EXPECT_TRUE(SameBytes(Bytes(file.begin() + 100, file.begin() + 116), got));
-  EXPECT_EQ(reader.ReadFailures(), 1);
-  for (const std::int64_t past : {kBuffer, kBuffer + 5000}) {
-    reader.Seek(past);
-    EXPECT_EQ(reader.Read(got.data(), 16), 0);
-  }
-  EXPECT_EQ(reader.ReadFailures(), 3);
-  // A read that runs from what came into what did not is short, and fails too.
-  reader.Seek(kBuffer - 8);
-  EXPECT_EQ(reader.Read(got.data(), 16), 8);
-  EXPECT_EQ(reader.ReadFailures(), 4);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,11 @@ TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
     names.insert(extract::TemporaryName("MA000", std::uint64_t{1} << bit ^ 1U, 0));
   }
   EXPECT_EQ(names.size(), 100U + 64U);
+  for (const std::string& each : names) {
+    EXPECT_EQ(each.size(), name.size());
+    EXPECT_EQ(each.find_first_not_of("0123456789abcdefghijklmnopqrstuv", 14), std::string::npos)
+        << each;
+  }
 }
 
 // What a name in the folder is before the write, and what the write must make of it.
@@ -267,7 +273,7 @@ TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
   ASSERT_EQ(Write(dir / "new"), WriteResult::kWritten);
   EXPECT_EQ(Mode(dir / "new"), 0666 & ~Umask());
 
-  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0622}, mode_t{0777}}) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0622}, mode_t{0666}, mode_t{0777}}) {
     SCOPED_TRACE(mode);
     PlantFile(dir / "OUT");
     ASSERT_EQ(chmod((dir / "OUT").c_str(), mode), 0);
@@ -301,8 +307,10 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
   struct Start {
     const char* what;
     bool file;
+    bool own_bits;  // permission bits that a new file would not get
   };
-  for (const Start& start : {Start{"no file", false}, Start{"a file", true}}) {
+  for (const Start& start : {Start{"no file", false, false}, Start{"a file", true, false},
+                             Start{"a file with bits of its own", true, true}}) {
     SCOPED_TRACE(start.what);
     TempDir dir;
     const auto reset = [&] {
@@ -310,6 +318,10 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
       fs::remove(dir / "OUT", error);
       if (start.file) {
         PlantFile(dir / "OUT");
+      }
+      if (start.own_bits) {
+        fs::permissions(dir / "OUT",
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write);
       }
     };
     reset();
@@ -352,6 +364,10 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
           const SystemFaults fault(static_cast<int>(n), error);
           result = Write(dir / "OUT");
           EXPECT_TRUE(fault.Failed());
+          // A new file that could not be made is not written, closed or removed.
+          if (!harmless && (call == "open" || call == "create_file")) {
+            EXPECT_EQ(fault.Calls().size(), n);
+          }
         }
         if (call == "unlink") {
           // The old file, exchanged for the new one, could not be removed: it is left under
@@ -382,17 +398,22 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
 // (a device that is full) is a failure, and the name keeps what it held.
 TEST(WriteOutputFile, FinishesShortWritesAndFailsOnNoProgress) {
   TempDir dir;
-  PlantFile(dir / "OUT");
-  {
-    SystemFaults pieces(0, 0);
-    pieces.LimitWrites(1000);
-    ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  for (const std::size_t most : {std::size_t{1}, std::size_t{1000}}) {
+    SCOPED_TRACE(most);
+    PlantFile(dir / "OUT");
+    {
+      SystemFaults pieces(0, 0);
+      pieces.LimitWrites(most);
+      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    }
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
   }
-  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
   PlantFile(dir / "OUT");
   {
     SystemFaults nothing(0, 0);
     nothing.LimitWrites(0);
+    // An interruption that some earlier call left in errno is not the write's own.
+    errno = Interrupted();
     EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
     EXPECT_EQ(Write(dir / "empty", {}), WriteResult::kWritten);
   }
@@ -400,6 +421,60 @@ TEST(WriteOutputFile, FinishesShortWritesAndFailsOnNoProgress) {
   EXPECT_EQ(fs::file_size(dir / "empty"), 0U);
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
+
+// A new file's name that is taken is drawn again, each time another, up to 100 times; then the
+// file is not written, and nothing is made or removed.
+TEST(WriteOutputFile, DrawsAnotherNameWhileTheNewFilesNameIsTaken) {
+  TempDir dir;
+  struct Case {
+    int taken;
+    WriteResult result;
+  };
+  for (const Case& c : {Case{1, WriteResult::kWritten}, Case{99, WriteResult::kWritten},
+                        Case{100, WriteResult::kCannotWrite}}) {
+    SCOPED_TRACE(c.taken);
+    PlantFile(dir / "OUT");
+    SystemFaults faults(1, NameTaken());
+    for (int call = 2; call <= c.taken; ++call) {
+      faults.FailAlso(call);
+    }
+    EXPECT_EQ(Write(dir / "OUT"), c.result);
+    std::set<std::string> tried;
+    for (std::size_t i = 0; i < faults.Calls().size() && !faults.Calls()[i].path.empty(); ++i) {
+      tried.insert(faults.Calls()[i].path);
+    }
+    const std::size_t attempts = std::min(c.taken + 1, 100);
+    EXPECT_EQ(tried.size(), attempts);
+    if (c.result == WriteResult::kWritten) {
+      EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    } else {
+      EXPECT_EQ(faults.Calls().size(), attempts);
+      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+    }
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+#if !defined(_WIN32)
+
+// With standard input closed, the new file may be descriptor 0: it is written like any other.
+// An interruption that an earlier call left in errno does not make its open look interrupted.
+TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  errno = EINTR;
+  const WriteResult result = Write(dir / "OUT");
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_EQ(result, WriteResult::kWritten);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+#endif
 
 }  // namespace
 }  // namespace d88test

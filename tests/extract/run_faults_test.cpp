@@ -263,5 +263,30 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
                         ReadFile("disk.d88")));
 }
 
+// CutFile on its own after a run: a cut whose read fails writes nothing, says so, and is not
+// whole.
+TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
+  PlantOutputs();
+  CloseTheD88File();
+  ASSERT_EQ(RunTool().status, 0);
+  // Disk B's slot 9, far from the slots the run read last, which its reader still holds.
+  const extract::Extent where = {9, 1, 1536};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  bool whole = true;
+  {
+    const SystemFaults fault(1, IoError());
+    whole = extract::CutFile("OUT", where.slot, where.slot >> 1, where.slot & 1, where.first_sector,
+                             1, 0, where.length);
+    EXPECT_TRUE(fault.Failed());
+  }
+  testing::internal::GetCapturedStdout();
+  // The run's first failed read is said once, then what it did to the cut.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            extract::kCannotRead + Format(extract::kNotWrittenAfterReadFailureFormat, "OUT"));
+  EXPECT_FALSE(whole);
+  EXPECT_FALSE(fs::exists("OUT"));
+}
+
 }  // namespace
 }  // namespace d88test
