@@ -335,12 +335,9 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
 #if defined(__linux__)
     // Over a file, the new one takes its place by an exchange of names and the old one goes: a
     // rename over a file makes ext4 write the data out first, several times slower.
-    std::vector<std::string> names;
-    for (const SystemCall& call : calls) {
-      names.push_back(call.name);
-    }
-    const auto has = [&names](const char* name) {
-      return std::find(names.begin(), names.end(), name) != names.end();
+    const auto has = [&calls](const char* name) {
+      return std::any_of(calls.begin(), calls.end(),
+                         [name](const SystemCall& call) { return call.name == name; });
     };
     EXPECT_EQ(has("exchange"), start.file);
     EXPECT_EQ(has("unlink"), start.file);
