@@ -361,8 +361,9 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
           const SystemFaults fault(static_cast<int>(n), error);
           result = Write(dir / "OUT");
           EXPECT_TRUE(fault.Failed());
-          // A new file that could not be made is not written, closed or removed.
-          if (!harmless && (call == "open" || call == "create_file")) {
+          // The first call makes the new file: one that could not be made is not written,
+          // closed or removed.
+          if (n == 1 && !harmless) {
             EXPECT_EQ(fault.Calls().size(), n);
           }
         }
