@@ -244,7 +244,7 @@ function assertSameBytes(actual, expected, what) {
 
 // The page answered `bytes` as the tool does: status, console text, files byte for byte, and
 // the SHA-1 that it shows for each file is that file's.
-function assertAsTheTool(shown, native, what) {
+function assertAsTheTool(shown, native, what, noHash = "") {
   assert.equal(shown.status, native.status, `${what}: exit status`);
   assert.equal(shown.text, native.text, `${what}: console text`);
   assert.equal(shown.errors, native.errors, `${what}: the warnings shown as such`);
@@ -261,7 +261,7 @@ function assertAsTheTool(shown, native, what) {
   shown.zip.forEach(([name, bytes], i) => {
     assert.equal(shown.files[i].name, name, `${what}: file ${i}`);
     assert.equal(shown.files[i].bytes, bytes.length, `${what}: size of ${name}`);
-    assert.equal(shown.files[i].sha1, sha1(bytes), `${what}: SHA-1 of ${name}`);
+    assert.equal(shown.files[i].sha1, noHash || sha1(bytes), `${what}: SHA-1 of ${name}`);
   });
 }
 
@@ -324,8 +324,8 @@ const cases = {
       assert.equal(await page.getByRole("button", { name: "日本語" }).getAttribute("aria-pressed"),
                    "true");
     });
-    // In Japanese, and in a browser that cannot deflate: the zip then stores the files as they
-    // are, the same files.
+    // In Japanese, and in a browser that can neither deflate nor hash: the zip then stores the
+    // files as they are, the same files, and the page says it cannot give their SHA-1.
     await withPage("ja-JP", async (page) => {
       assert.equal(await page.locator("html").getAttribute("lang"), "ja");
       assert.equal(await page.locator("#status").textContent(), "準備ができました。");
@@ -341,7 +341,7 @@ const cases = {
       assert.deepEqual(reached, ["ja", "en", "files"]);
 
       const stored = await cutInPage(page, "sample.d88", d88);
-      assertAsTheTool(stored, native, "sample, stored");
+      assertAsTheTool(stored, native, "sample, stored", "(このブラウザでは計算できません)");
       assert.match(stored.statusText, /^終了ステータス 0: 完了しました。$/);
 
       // A file dropped on the page is cut as one chosen.
@@ -373,7 +373,10 @@ const cases = {
       assert.deepEqual(tried, { fetched: "refused", image: "refused",
                                 refused: ["connect-src", "img-src"] });
     }, /Content Security Policy|127\.0\.0\.1:9|Failed to fetch/,
-    () => { delete window.CompressionStream; });
+    () => {
+      delete window.CompressionStream;
+      Object.defineProperty(window.crypto, "subtle", { value: undefined });
+    });
   },
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
