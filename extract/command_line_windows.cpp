@@ -6,6 +6,7 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <new>
 
 #include "d88/wide_text.h"
 #include "extract/command_line_system.h"
@@ -21,14 +22,21 @@ bool SystemCommandLine(std::vector<std::string>& words) {
     return false;
   }
   words.clear();
-  for (int i = 0; i < count; ++i) {
-    std::string word;
-    // A word the system cannot convert stays empty, rather than shifting the words after it.
-    d88::Narrow(wide[i], word);
-    words.push_back(word);
+  bool taken = true;
+  try {
+    for (int i = 0; i < count; ++i) {
+      std::string word;
+      // A word the system cannot convert stays empty, rather than shifting the words after it.
+      d88::Narrow(wide[i], word);
+      words.push_back(word);
+    }
+  } catch (const std::bad_alloc&) {
+    // Without the memory for them, main's own words are taken, as the code page has them.
+    words.clear();
+    taken = false;
   }
   LocalFree(wide);
-  return true;
+  return taken;
 }
 
 bool SlashStartsOptions() {
