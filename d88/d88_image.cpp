@@ -224,10 +224,9 @@ void D88Image::Walk(TrackIndex& track) {
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
-  // A track whose index memory cannot hold finds nothing; as after a failed read, the look-up
-  // keeps the index for no later one (Settle).
+  // A track whose index memory cannot hold finds nothing (its records are reached through
+  // by_id alone); as after a failed read, the look-up keeps the index for no later one (Settle).
   if (!Allocated([this, &track] { WalkRecords(track); })) {
-    track.records.clear();
     track.by_id.clear();
   }
 }

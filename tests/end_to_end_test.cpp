@@ -1042,10 +1042,12 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
 
 // Memory that runs out is said and answered, never an abort: for every allocation a run makes,
 // the run with that allocation failing (once, or from then on) ends with status 1 or 2, and
-// with 0 only when nothing was lost (a message without a name goes out as its own bytes). Each
-// file is either the earlier run's or whole and new, nothing else is left, and "not enough
-// memory" is said at most once. Status 1 only when the D88 file did not open: a pipe read
-// whole needs its buffer first.
+// with 0 exactly when nothing was lost (a message without a name goes out as its own bytes).
+// Each file is either the earlier run's or whole and new, nothing else is left, and "not enough
+// memory" is said at most once and never as a failed read. Status 1, said as not enough memory,
+// only when the D88 file did not open: a pipe read whole needs its buffer first. Where one
+// failure kept a file from being written, the run says why: not enough memory, or that the file
+// could not be written.
 TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
   const std::string kOutOfMemory =
       Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
@@ -1084,6 +1086,7 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         const int status = reached ? run.status : run.status - 50;
         const bool whole = run.out == Lines(kDiskA + Cutting(kDiskAFiles)) && run.err.empty();
         EXPECT_TRUE(status == 1 || status == 2 || (status == 0 && whole)) << status;
+        EXPECT_EQ(run.err.find(Lines(kCannotRead)), std::string::npos);
         const std::size_t said_at = run.err.find(kOutOfMemory);
         said = said || said_at != std::string::npos;
         if (said_at != std::string::npos) {
@@ -1094,11 +1097,20 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
           const Bytes now = ReadFile(dir / file.name);
           EXPECT_TRUE(now == old || SameBytes(Contents(file), now)) << file.name;
           replaced += now == old ? 0 : 1;
+          if (now == old && std::string(mode) == "once") {
+            EXPECT_TRUE(said_at != std::string::npos ||
+                        run.err.find(Lines(CannotWrite(file.name))) != std::string::npos)
+                << file.name << " kept, and nothing said why";
+          }
+        }
+        if (whole && replaced == static_cast<int>(kDiskAFiles.size())) {
+          EXPECT_EQ(status, 0) << "nothing was lost";
         }
         EXPECT_EQ(ListDir(dir.path()).size(), kDiskAFiles.size() + 1) << "something left";
         EXPECT_TRUE(SameBytes(c.disk, ReadFile(dir / kDiskFile)));
         if (status == 1) {
           EXPECT_EQ(replaced, 0);
+          EXPECT_EQ(run.err, kOutOfMemory);
         }
         if (!reached) {
           // The run made fewer allocations: it is the ordinary one, and the sweep is done.
