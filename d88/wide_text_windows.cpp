@@ -3,27 +3,9 @@
 
 #include <windows.h>
 
-#include <new>
-
 namespace d88 {
 
 static_assert(kUtf8CodePage == CP_UTF8 && kAnsiCodePage == CP_ACP);
-
-namespace {
-
-// `length` characters of room for a conversion; false when memory cannot hold them, which fails
-// the conversion as any other failure does.
-template <typename Text>
-bool Fill(Text& text, int length) {
-  try {
-    text.assign(static_cast<std::size_t>(length), typename Text::value_type());
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-}  // namespace
 
 bool Widen(const std::string& text, std::wstring& wide, unsigned code_page) {
   wide.clear();
@@ -38,9 +20,7 @@ bool Widen(const std::string& text, std::wstring& wide, unsigned code_page) {
   if (length <= 0) {
     return false;
   }
-  if (!Fill(wide, length)) {
-    return false;
-  }
+  wide.assign(static_cast<std::size_t>(length), L'\0');
   if (MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length) != length) {
     wide.clear();
     return false;
@@ -59,9 +39,7 @@ bool Narrow(const std::wstring& wide, std::string& narrow, unsigned code_page) {
   if (length <= 0) {
     return false;
   }
-  if (!Fill(narrow, length)) {
-    return false;
-  }
+  narrow.assign(static_cast<std::size_t>(length), '\0');
   if (WideCharToMultiByte(code_page, 0, wide.data(), size, narrow.data(), length, nullptr,
                           nullptr) != length) {
     narrow.clear();

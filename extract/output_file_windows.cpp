@@ -125,7 +125,12 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   std::wstring temporary;
   // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can
   // hold is written, whatever the system's code page.
-  if (!d88::Widen(name, final_name)) {
+  // A name takes memory; where there is none left, nothing is made.
+  try {
+    if (!d88::Widen(name, final_name)) {
+      return WriteResult::kCannotWrite;
+    }
+  } catch (const std::bad_alloc&) {
     return WriteResult::kCannotWrite;
   }
   const HANDLE file = CreateNew(name, temporary);

@@ -1067,6 +1067,7 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
   for (const Case& c : cases) {
     for (const char* mode : {"once", "from"}) {
       bool said = false;
+      int said_during_run = 0;  // an allocation whose failure is said after the D88 file opened
       for (int n = 1;; ++n) {
         SCOPED_TRACE(std::string(c.what) + ", allocation " + std::to_string(n) + " " + mode);
         TempDir dir;
@@ -1084,11 +1085,19 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
                                       dir.path(), options);
         const bool reached = run.status < 50;
         const int status = reached ? run.status : run.status - 50;
-        const bool whole = run.out == Lines(kDiskA + Cutting(kDiskAFiles)) && run.err.empty();
+        const bool all_out = run.out == Lines(kDiskA + Cutting(kDiskAFiles));
+        const bool whole = all_out && run.err.empty();
+        if (all_out) {
+          EXPECT_EQ(run.err.find(Lines(kCannotWriteOutput)), std::string::npos)
+              << "standard output took every message";
+        }
         EXPECT_TRUE(status == 1 || status == 2 || (status == 0 && whole)) << status;
         EXPECT_EQ(run.err.find(Lines(kCannotRead)), std::string::npos);
         const std::size_t said_at = run.err.find(kOutOfMemory);
         said = said || said_at != std::string::npos;
+        if (said_at != std::string::npos && status == 2 && said_during_run == 0) {
+          said_during_run = n;
+        }
         if (said_at != std::string::npos) {
           EXPECT_EQ(run.err.find(kOutOfMemory, said_at + 1), std::string::npos) << "said twice";
         }
@@ -1120,6 +1129,22 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         }
       }
       EXPECT_TRUE(said) << c.what << ", " << mode << ": memory was never said to run out";
+      // Each run of a process says it for itself, as the web page makes several.
+      if (said_during_run > 0 && std::string(mode) == "once" && !c.pipe) {
+        SCOPED_TRACE(std::string(c.what) + ", two runs, allocation " +
+                     std::to_string(said_during_run));
+        TempDir dir;
+        WriteFile(dir / kDiskFile, c.disk);
+        RunOptions options;
+        options.program = kMemoryHelperFile;
+        const RunResult twice =
+            RunTool({std::to_string(said_during_run), "again", kDiskFile}, dir.path(), options);
+        EXPECT_EQ(twice.status, 2);
+        const std::size_t first = twice.err.find(kOutOfMemory);
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(twice.err.find(kOutOfMemory, first + 1), std::string::npos)
+            << "said once for two";
+      }
     }
   }
 }

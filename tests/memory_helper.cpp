@@ -1,9 +1,10 @@
 // The run of d88cut with allocations failing, for the tests of what a run does when memory runs
 // out:
-//   d88cut_memory_helper N once|from D88FILE
+//   d88cut_memory_helper N once|from|again D88FILE
 // Counting from the start of the run, the Nth allocation through operator new fails (once), or
-// the Nth and every one after it (from). The exit status is the run's when the failure was
-// reached, and 50 more than the run's when the run made fewer than N allocations.
+// the Nth and every one after it (from); "again" runs twice in the one process, as the web page
+// does, the Nth allocation of each run failing. The exit status is the (last) run's when the
+// failure was reached, and 50 more than the run's when the run made fewer than N allocations.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -69,14 +70,19 @@ int main(int argc, char* argv[]) {
   }
   const long target = std::atol(argv[1]);
   fail_after = std::strcmp(argv[2], "from") == 0;
+  const int runs = std::strcmp(argv[2], "again") == 0 ? 2 : 1;
   const char* const run[] = {"d88cut", argv[3], nullptr};
   // As the program's own start does (RunCommandLine), with the command line as given here.
   extract::OpenStandardStreams();
-  fail_at = target;
-  int status = extract::ExtractionRun(2, run);
+  int status = extract::kExitOk;
+  for (int i = 0; i < runs; ++i) {
+    allocations = 0;
+    fail_at = target;
+    status = extract::ExtractionRun(2, run);
+    fail_at = 0;
+  }
   if (!extract::CloseStandardStreams() && status == extract::kExitOk) {
     status = extract::kExitIncomplete;
   }
-  fail_at = 0;
   return reached ? status : 50 + status;
 }
