@@ -13,12 +13,9 @@ namespace d88 {
 bool FileReader::Open(const char* path) {
   Close();
   OpenedFile file;
-  if (path == nullptr) {
-    return false;
-  }
   // The system's form of the name takes memory (UTF-16 on Windows), before anything is opened.
   try {
-    if (!system::OpenFile(path, file)) {
+    if (path == nullptr || !system::OpenFile(path, file)) {
       return false;
     }
   } catch (const std::bad_alloc&) {
