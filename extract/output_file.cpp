@@ -4,12 +4,6 @@ namespace extract {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr const char* kSeparators = "/\\:";
-#else
-constexpr const char* kSeparators = "/";
-#endif
-
 // Spreads every bit of the stamp and the attempt over the result (SplitMix64's finaliser), so
 // that runs started in the same moment, or one after another by the same process number, still
 // draw different names.
@@ -22,7 +16,7 @@ std::uint64_t Mix(std::uint64_t value) {
 }  // namespace
 
 std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt) {
-  const std::size_t cut = name.find_last_of(kSeparators);
+  const std::size_t cut = name.find_last_of(kPathSeparators);
   const std::size_t base = cut == std::string::npos ? 0 : cut + 1;
   std::string temporary = name.substr(0, base) + "." + name.substr(base) + ".d88cut-";
   // Letters and digits of one case only: Windows names ignore case.

@@ -38,6 +38,9 @@ enum class WriteResult {
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const d88::FileIdentity* keep);
 
+// The characters after which a path's last name begins: the system's own (output_file_*.cpp).
+extern const char kPathSeparators[];
+
 // The name of the new file for `name` on attempt `attempt`: ".NAME.d88cut-" and six characters
 // in the same folder, told apart by `stamp` (the process and the moment) and the attempt.
 std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt);

@@ -11,6 +11,8 @@
 
 namespace extract {
 
+const char kPathSeparators[] = "/\\:";
+
 namespace {
 
 // A console event runs its handler in a thread of its own while the run goes on. The writer holds
