@@ -14,6 +14,8 @@
 
 namespace extract {
 
+const char kPathSeparators[] = "/";
+
 namespace {
 
 // The new file in progress, for a signal handler to remove; null when there is none.
@@ -55,8 +57,7 @@ void CatchEndingSignals() {
   }
 }
 
-// Read once, as the run never changes it: a file that is replaced by one with the bits it
-// would get anyway then needs no fchmod.
+// Read once, as the run never changes it.
 mode_t CurrentUmask() {
   static const mode_t mask = [] {
     const mode_t current = umask(0);
@@ -68,6 +69,9 @@ mode_t CurrentUmask() {
 
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
+// What the new file has while it is written: the file it replaces may be private, and until it
+// takes that file's place nobody else may read it.
+constexpr mode_t kPrivateMode = 0600;
 
 bool SameFile(const struct stat& status, const d88::FileIdentity* keep) {
   return keep != nullptr && static_cast<std::uint64_t>(status.st_dev) == keep->device &&
@@ -122,19 +126,31 @@ int CreateNew(const char* name, std::string& temporary) {
     } catch (const std::bad_alloc&) {
       return -1;
     }
+    // The ending signals wait while the file is made and named for their handler: one that
+    // came between the two would leave the file behind, and making a file is slow enough for
+    // that to be common. A file of the same name that another run made is never removed.
+    sigset_t ending;
+    sigset_t saved;
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals) {
+      sigaddset(&ending, signal_number);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &saved);
     int descriptor = -1;
     do {
       descriptor = d88::system_calls.open(
           temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-          kNewFileMode);
+          kPrivateMode);
     } while (descriptor < 0 && errno == EINTR);
+    const int open_error = errno;
     if (descriptor >= 0) {
-      // Only once the file is this run's own: a signal just before leaves it, as a kill would,
-      // but never removes a file of the same name that another run made.
       pending_file.store(temporary.c_str());
+    }
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    if (descriptor >= 0) {
       return descriptor;
     }
-    if (errno != EEXIST) {
+    if (open_error != EEXIST) {
       return -1;
     }
   }
@@ -160,15 +176,30 @@ bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
 // names and removing the old file under the new one's is the same as a rename to anyone who looks
 // at the folder, and on ext4 several times quicker: a rename over a file makes ext4 write the new
 // data out first. Where the system cannot exchange names, a rename.
-bool TakePlace(const char* temporary, const char* name, bool exists) {
+//
+// What the exchange took out of the final name is looked at again before it goes: whatever was
+// put under the name since the first look (a folder, the D88 file) is put back, and the new file
+// is not written.
+WriteResult TakePlace(const char* temporary, const char* name, bool exists,
+                      const d88::FileIdentity* keep) {
   const d88::SystemCalls& calls = d88::system_calls;
   if (exists && calls.exchange(temporary, name) == 0) {
-    // Should the old file not go, it stays under the hidden name; the final name is whole and
-    // new all the same.
-    calls.unlink(temporary);
-    return true;
+    bool still_there = false;
+    mode_t unused = 0;
+    const WriteResult taken = LookAt(temporary, keep, still_there, unused);
+    if (taken == WriteResult::kWritten) {
+      // Should the old file not go, it stays under the hidden name; the final name is whole
+      // and new all the same.
+      calls.unlink(temporary);
+      return WriteResult::kWritten;
+    }
+    if (calls.exchange(temporary, name) == 0) {
+      return taken;
+    }
+    // What could not be put back is kept whole under the hidden name; the final name is new.
+    return WriteResult::kWritten;
   }
-  return calls.rename(temporary, name) == 0;
+  return calls.rename(temporary, name) == 0 ? WriteResult::kWritten : WriteResult::kCannotWrite;
 }
 
 }  // namespace
@@ -182,21 +213,20 @@ WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   if (descriptor < 0) {
     return WriteResult::kCannotWrite;
   }
-  const mode_t created = kNewFileMode & ~CurrentUmask();
-  mode_t mode = created;
+  mode_t mode = kNewFileMode & ~CurrentUmask();
   bool exists = false;
   WriteResult result = WriteAll(descriptor, data, size) ? LookAt(name, keep, exists, mode)
                                                         : WriteResult::kCannotWrite;
-  // The new file was made with 0666 less the umask; a file it replaces keeps its own bits.
-  if (result == WriteResult::kWritten && mode != created && calls.fchmod(descriptor, mode) != 0) {
+  // A new name gets 0666 less the umask; a file it replaces keeps its own bits.
+  if (result == WriteResult::kWritten && calls.fchmod(descriptor, mode) != 0) {
     result = WriteResult::kCannotWrite;
   }
   // A failed close may be the first word of a failed write (NFS, a full quota).
   if (calls.close(descriptor) != 0 && result == WriteResult::kWritten) {
     result = WriteResult::kCannotWrite;
   }
-  if (result == WriteResult::kWritten && !TakePlace(temporary.c_str(), name, exists)) {
-    result = WriteResult::kCannotWrite;
+  if (result == WriteResult::kWritten) {
+    result = TakePlace(temporary.c_str(), name, exists, keep);
   }
   if (result != WriteResult::kWritten) {
     calls.unlink(temporary.c_str());

@@ -1,15 +1,18 @@
 // The run of d88cut with a signal in the middle of the Nth write of an output file, for the tests
 // of what a killed run leaves:
-//   d88cut_kill_helper N SIGNAL D88FILE
+//   d88cut_kill_helper N SIGNAL D88FILE [open]
 // Half the bytes of that write reach the new file first, so that it is left part-written. On
 // Windows SIGNAL 2 is a Ctrl-C from the program's console, given time to reach its handler,
-// and any other ends the process there as a kill would.
+// and any other ends the process there as a kill would. With `open` (POSIX only) the signal
+// comes instead the moment the Nth new output file has been made, before a byte is written.
 #include <cstdlib>
 
 #include "d88/system_calls.h"
 #include "extract/extract.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+
 #include <csignal>
 #endif
 
@@ -37,7 +40,7 @@ BOOL WINAPI WriteThenEnd(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote
   return d88::RealSystemCalls().write_file(file, buffer, count, wrote, at);
 }
 
-void Intercept() {
+void Intercept(bool /*at_open*/) {
   d88::system_calls.write_file = WriteThenEnd;
 }
 
@@ -53,8 +56,23 @@ ssize_t WriteThenSignal(int descriptor, const void* buffer, size_t count) {
   return d88::RealSystemCalls().write(descriptor, buffer, count);
 }
 
-void Intercept() {
-  d88::system_calls.write = WriteThenSignal;
+int opens = 0;
+
+// The reader opens the D88 file for reading only; every other open makes a new output file.
+int OpenThenSignal(const char* path, int flags, mode_t mode) {
+  const int descriptor = d88::RealSystemCalls().open(path, flags, mode);
+  if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++opens == target) {
+    std::raise(signal_number);
+  }
+  return descriptor;
+}
+
+void Intercept(bool at_open) {
+  if (at_open) {
+    d88::system_calls.open = OpenThenSignal;
+  } else {
+    d88::system_calls.write = WriteThenSignal;
+  }
 }
 
 #endif
@@ -62,12 +80,12 @@ void Intercept() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 4) {
+  if (argc != 4 && argc != 5) {
     return 100;
   }
   target = std::atoi(argv[1]);
   signal_number = std::atoi(argv[2]);
-  Intercept();
+  Intercept(argc == 5);
   const char* const run[] = {"d88cut", argv[3], nullptr};
   return extract::ExtractionRun(2, run);
 }

@@ -222,6 +222,33 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   EXPECT_TRUE(SameBytes(disk_.Build(), ReadFile(dir_ / "disk.d88")));
 }
 
+#if !defined(_WIN32)
+
+// An interrupt that comes the moment a new file has been made, before the handler could know of
+// it, still finds it: making a file is one of a run's slowest calls, where signals often land.
+TEST_F(Replace, AnInterruptAsANewFileIsMadeRemovesIt) {
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+      SCOPED_TRACE(testing::Message() << "signal " << signal_number << " at file " << n);
+      PlantOldFiles(dir_.path(), outputs_);
+      const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
+                                             "disk.d88", "open"};
+      EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
+                128 + signal_number);
+      for (std::size_t i = 0; i < outputs_.size(); ++i) {
+        const Output& output = outputs_[i];
+        EXPECT_TRUE(
+            SameBytes(i + 1 < n ? output.bytes : Old(output.name), ReadFile(dir_ / output.name)))
+            << output.name;
+      }
+      EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+    }
+  }
+}
+
+#endif
+
 // Two runs in one folder at once, each cutting its own Disk B: every file ends whole, from the
 // one disk or the other, never a mixture of both.
 TEST_F(Replace, TwoRunsAtOnceLeaveEachFileWholeFromOneDisk) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d88/file_reader.h"
+#include "d88/system_calls.h"
 #include "d88_writer.h"
 #include "system_faults.h"
 #include "test_util.h"
@@ -298,6 +299,117 @@ TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
   EXPECT_EQ(Mode(dir / "OUT"), 0444U);
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
+
+// The calls the tests below put in the table, and what they saw or did.
+struct Intercepted {
+  std::vector<mode_t> modes_written;      // the new file's bits at each write
+  std::function<void()> before_exchange;  // runs once, right before the first exchange
+};
+Intercepted* intercepted = nullptr;
+
+ssize_t WriteSeeingMode(int descriptor, const void* buffer, size_t count) {
+  struct stat status {};
+  EXPECT_EQ(fstat(descriptor, &status), 0);
+  intercepted->modes_written.push_back(status.st_mode & 07777);
+  return d88::RealSystemCalls().write(descriptor, buffer, count);
+}
+
+int ExchangeAfterAChange(const char* one, const char* other) {
+  if (intercepted->before_exchange) {
+    intercepted->before_exchange();
+    intercepted->before_exchange = nullptr;
+  }
+  return d88::RealSystemCalls().exchange(one, other);
+}
+
+// Puts the interceptors in the table for as long as it lives.
+class Intercept {
+ public:
+  Intercept() : saved_(d88::system_calls) {
+    intercepted = &state;
+    d88::system_calls.write = WriteSeeingMode;
+    d88::system_calls.exchange = ExchangeAfterAChange;
+  }
+  ~Intercept() {
+    d88::system_calls = saved_;
+    intercepted = nullptr;
+  }
+  Intercept(const Intercept&) = delete;
+  Intercept& operator=(const Intercept&) = delete;
+  Intercepted state;
+
+ private:
+  d88::SystemCalls saved_;
+};
+
+// Until it takes the place of the file it replaces, the new file is the user's alone: a private
+// file's bytes are never open to others on the way.
+TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 0600), 0);
+  Intercept intercept;
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  ASSERT_FALSE(intercept.state.modes_written.empty());
+  for (const mode_t mode : intercept.state.modes_written) {
+    EXPECT_EQ(mode, 0600U);
+  }
+  EXPECT_EQ(Mode(dir / "OUT"), 0600U);
+}
+
+#if defined(__linux__)
+
+// What is put under the name between the look at it and the exchange of names (a folder, a link
+// to the file that must be kept) is seen as the exchange takes it out, and put back.
+TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path& out, const fs::path& keep)> make;
+    WriteResult result;
+  };
+  const std::vector<Change> changes = {
+      {"a folder",
+       [](const fs::path& out, const fs::path&) {
+         fs::remove(out);
+         fs::create_directory(out);
+       },
+       WriteResult::kNotAFile},
+      {"a hard link to the kept file",
+       [](const fs::path& out, const fs::path& keep) {
+         fs::remove(out);
+         fs::create_hard_link(keep, out);
+       },
+       WriteResult::kProtected},
+      {"a symbolic link to the kept file",
+       [](const fs::path& out, const fs::path& keep) {
+         fs::remove(out);
+         fs::create_symlink(keep, out);
+       },
+       WriteResult::kProtected},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempDir dir;
+    PlantFile(dir / "keep");
+    PlantFile(dir / "OUT");
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+    Intercept intercept;
+    intercept.state.before_exchange = [&] { change.make(dir / "OUT", dir / "keep"); };
+    EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), change.result);
+    EXPECT_FALSE(intercept.state.before_exchange);
+    const fs::file_status now = fs::symlink_status(dir / "OUT");
+    if (change.result == WriteResult::kNotAFile) {
+      EXPECT_EQ(now.type(), fs::file_type::directory);
+    } else {
+      EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
+    }
+    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+#endif
 
 #endif
 
