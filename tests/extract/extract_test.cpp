@@ -584,6 +584,7 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
         reader.Open((dir_ / ("disk" + std::to_string(runs_ - 1) + ".d88")).u8string().c_str()));
     open_calls = none.Calls().size();
   }
+  int failed_reads = 0;
   for (std::size_t n = 1; n <= calls.size(); ++n) {
     if (!IsRead(calls[n - 1])) {
       continue;
@@ -598,6 +599,7 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
         continue;
       }
     }
+    ++failed_reads;
     EXPECT_EQ(run.status, 2);
     // The failure said once; the true end too, where the failure did not fall while it was
     // looked for, before or after it.
@@ -610,6 +612,8 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
       EXPECT_EQ(run.err.find(failed), 0U) << run.err;
     }
   }
+  // The reads of the open and of the look for the file's end at the least.
+  EXPECT_GE(failed_reads, 2);
 }
 
 // A cut that skips the first bytes of its run names only the sectors whose bytes reach its file.
