@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 
 #include "extract/console_system.h"
@@ -106,6 +107,10 @@ bool ReplaceIfMissing(int which) {
   }
   open("/dev/null", O_RDWR);  // NOLINT(android-cloexec-open)
   return true;
+}
+
+void KeepOnBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace extract::system

@@ -38,6 +38,11 @@ std::string TerminalCharacterSet(const char* locale, const char* codeset);
 // null device now stands in for it.
 bool ReplaceIfMissing(int which);
 
+// Makes a write to a pipe whose reader has gone fail as any other failed write, where the system
+// would otherwise end the process there: the files are worth more than the messages about them,
+// and the lost message is then said and counted like any other.
+void KeepOnBrokenPipes();
+
 }  // namespace extract::system
 
 #endif  // D88CUT_EXTRACT_CONSOLE_SYSTEM_H_

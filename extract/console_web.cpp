@@ -34,4 +34,6 @@ bool ReplaceIfMissing(int /*which*/) {
   return false;
 }
 
+void KeepOnBrokenPipes() {}
+
 }  // namespace extract::system

@@ -58,6 +58,9 @@ std::string NativeName(const std::string& name) {
 // then has no descriptor, which nothing can reopen (freopen fails). Nothing needs to: the reader
 // and the writer open their files as handles, never as descriptors, so none can take a standard
 // stream's place; the stream's writes go nowhere and count as failed.
+// A write to a pipe whose reader has gone fails with ERROR_NO_DATA; nothing ends the process.
+void KeepOnBrokenPipes() {}
+
 bool ReplaceIfMissing(int which) {
   static const DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   const HANDLE handle = GetStdHandle(kHandles[which]);

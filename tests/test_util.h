@@ -58,7 +58,7 @@ enum class Output {
   kMerged,    // standard error only: where standard output goes (2>&1)
   kFull,      // the full device, where every write fails with ENOSPC (POSIX)
   kClosed,    // no stream at all (>&-)
-  kGone,      // a pipe whose reader has gone before the tool starts, with SIGPIPE ignored
+  kGone,      // a pipe whose reader has gone before the tool starts; SIGPIPE at its default
 };
 
 // How the tool is started: one choice per stream. Windows takes the null device or a named pipe

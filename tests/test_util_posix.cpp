@@ -274,11 +274,9 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const Run
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  // A pipe whose reader is gone fails the tool's writes with EPIPE only while it ignores SIGPIPE,
-  // as the test does; otherwise the signal ends it, as it would end any program.
-  if (options.out != Output::kGone && options.err != Output::kGone) {
-    sigaddset(&defaults, SIGPIPE);
-  }
+  // SIGPIPE as a shell leaves it, whatever the test does with it: the tool is to keep going past
+  // a pipe whose reader is gone of itself.
+  sigaddset(&defaults, SIGPIPE);
   // The file-size limit and the ignored SIGXFSZ reach the tool as the test's own, for the moment
   // of the spawn.
   rlimit saved_limit{};
