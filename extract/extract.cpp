@@ -134,6 +134,7 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
     return false;
   }
   const std::int64_t failures = image.ReadFailures();
+  const std::int64_t memory_failures = image.MemoryFailures();
   const int got =
       image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length, &sector_reports);
   // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
@@ -145,7 +146,10 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
   // name holds, perhaps a whole copy from an earlier run. The reader's failures are counted over
   // the run, so only this cut's own count.
   if (image.ReadFailures() != failures) {
-    Print(stderr, kNotWrittenAfterReadFailureFormat, name);
+    // Memory that ran out has been said as such; the file could not be written, not read.
+    const bool read_failed =
+        image.ReadFailures() - failures > image.MemoryFailures() - memory_failures;
+    Print(stderr, read_failed ? kNotWrittenAfterReadFailureFormat : kCannotWriteFormat, name);
     return false;
   }
   // The D88 file is never replaced, under any name that leads to it: the rest of the run still

@@ -1051,6 +1051,10 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
 TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
   const std::string kOutOfMemory =
       Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  // " はファイルを読み込めなかったので", of the message for a file a failed read kept unwritten.
+  const std::string kNotWrittenAfterAFailedRead = HexBytes(
+      "20 82 CD 83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 C8 82 A9 82 C1 82 BD 82 "
+      "CC 82 C5");
   Image copied = LabelledDisk(kDiskALabel);
   copied.tracks[69].push_back(copied.tracks[69][0]);  // MA004's first sector twice, the same
   struct Case {
@@ -1093,6 +1097,7 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         }
         EXPECT_TRUE(status == 1 || status == 2 || (status == 0 && whole)) << status;
         EXPECT_EQ(run.err.find(Lines(kCannotRead)), std::string::npos);
+        EXPECT_EQ(run.err.find(kNotWrittenAfterAFailedRead), std::string::npos);
         const std::size_t said_at = run.err.find(kOutOfMemory);
         said = said || said_at != std::string::npos;
         if (said_at != std::string::npos && status == 2 && said_during_run == 0) {
