@@ -1,3 +1,4 @@
+// The system calls of the reader and the writer on POSIX systems, as the table holds them.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// The system calls of the reader and the writer on Windows, as the table holds them.
 #include "d88/system_calls.h"
 
 namespace d88 {

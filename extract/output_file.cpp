@@ -1,3 +1,4 @@
+// What every system's writer of output files shares: the name of the new file beside the final one.
 #include "extract/output_file.h"
 
 namespace extract {

@@ -1,3 +1,4 @@
+// The output writer on POSIX systems: a new file made beside the name, then put in its place.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The output writer on Windows: a new file made beside the name, then moved over it.
 #include <windows.h>
 
 #include <atomic>

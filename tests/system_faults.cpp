@@ -1,3 +1,4 @@
+// The table of system calls that counts each call and fails the chosen one.
 #include "system_faults.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the command line's choices: words that read as options, and when a run waits.
 #include "extract/command_line.h"
 
 #include <gtest/gtest.h>

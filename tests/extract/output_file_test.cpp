@@ -1,3 +1,4 @@
+// Tests of the output writer: what it replaces, what it leaves alone, and every failing call.
 #include "extract/output_file.h"
 
 #include <gtest/gtest.h>
