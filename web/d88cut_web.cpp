@@ -6,6 +6,7 @@
 // follows each cut sector by sector as ReadSectors walks it, so that the map shows the sector at
 // which a file stopped short.
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -248,6 +249,9 @@ extern "C" {
 // Runs the tool on `path`, writing its files into the current directory, as `d88cut path`
 // would; returns the exit status.
 EMSCRIPTEN_KEEPALIVE int d88cut_run(const char* path) {
+  // The umask a shell gives: Emscripten starts with 0777, which would make every file the run
+  // writes one that nobody may read, the page included.
+  umask(022);
   // Whatever reaches the standard streams goes to the page at once, in the order written.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const char* const argv[] = {extract::kDefaultProgramName, path, nullptr};
