@@ -153,14 +153,12 @@ constexpr bool FitsWorkBuffer(const Extent& cut) {
 constexpr bool EveryCutFitsWorkBuffer(Rows<DiskKind> disks) {
   for (const DiskKind& disk : disks) {
     for (const NamedExtent& file : disk.fixed) {
-      // cppcheck-suppress useStlAlgorithm
       if (!FitsWorkBuffer(file.extent)) {
         return false;
       }
     }
     for (const ExtentTable& table : disk.tables) {
       for (const Extent& cut : table.rows) {
-        // cppcheck-suppress useStlAlgorithm
         if (!FitsWorkBuffer(cut)) {
           return false;
         }

@@ -40,7 +40,7 @@ struct StreamState {
 StreamState output_state;
 StreamState error_state;
 
-StreamState& StateOf(std::FILE* stream) {
+StreamState& StateOf(const std::FILE* stream) {
   return stream == stderr ? error_state : output_state;
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the C++ sources as CI does: every one formatted as the committed .clang-format says,
-# and clang-tidy (with the committed .clang-tidy) silent on the tool and its tests.
+# clang-tidy (with the committed .clang-tidy) silent on the tool and its tests, and cppcheck too.
 #
-#   tools/lint.sh          both
-#   tools/lint.sh format   clang-format only (a second or two)
-#   tools/lint.sh tidy     clang-tidy only (about a minute)
+#   tools/lint.sh            all three
+#   tools/lint.sh format     clang-format only (a second or two)
+#   tools/lint.sh tidy       clang-tidy only (about a minute)
+#   tools/lint.sh cppcheck   cppcheck only (a few seconds)
 #
 # Files not yet committed are checked too. `clang-format -i FILE` mends the format; clang-tidy
 # names each finding with its check. clang-tidy takes the compile commands of build/dev, which
@@ -12,8 +13,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
-case $what in all | format | tidy) ;; *)
-  echo "usage: tools/lint.sh [format|tidy]" >&2
+case $what in all | format | tidy | cppcheck) ;; *)
+  echo "usage: tools/lint.sh [format|tidy|cppcheck]" >&2
   exit 2
   ;;
 esac
@@ -25,7 +26,7 @@ sources() {  # PATTERN...: tracked and new files, not ignored ones
     while IFS= read -r -d '' file; do [ -f "$file" ] && printf '%s\0' "$file"; done
 }
 
-if [ "$what" != tidy ]; then
+if [ "$what" = all ] || [ "$what" = format ]; then
   if ! sources '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run --Werror; then
     echo "lint: clang-format would change the files above (clang-format -i FILE)" >&2
     status=1
@@ -42,7 +43,7 @@ compiled() {
   done
 }
 
-if [ "$what" != format ]; then
+if [ "$what" = all ] || [ "$what" = tidy ]; then
   cmake --preset dev >/dev/null
   # clang-tidy counts on stderr what it found and what it left out; only findings matter.
   set +e
@@ -54,6 +55,22 @@ if [ "$what" != format ]; then
   set -e
   if [ "$tidy_status" -ne 0 ]; then
     echo "lint: clang-tidy found the problems above" >&2
+    status=1
+  fi
+fi
+# cppcheck on what this system builds (another platform's system side is left out, as for
+# clang-tidy). Raw loops are kept where they read plainly: its advice to use an algorithm instead
+# is not followed. The Windows side's members look unused from here.
+if [ "$what" = all ] || [ "$what" = cppcheck ]; then
+  if ! sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' main.cpp |
+    while IFS= read -r -d '' file; do
+      case $file in *_windows.cpp | *_web.cpp) ;; *) printf '%s\0' "$file" ;; esac
+    done | xargs -0 -r cppcheck --quiet --std=c++17 --library=googletest --inline-suppr \
+      --enable=warning,style,performance,portability --error-exitcode=1 \
+      --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+      --suppress=unusedStructMember:tests/system_faults.cpp \
+      -U_WIN32 -UEMSCRIPTEN -I . -I tests -I tests/support; then
+    echo "lint: cppcheck found the problems above" >&2
     status=1
   fi
 fi

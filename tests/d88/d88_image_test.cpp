@@ -961,8 +961,8 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   OpenImage(disk);
   // Records and their keys for the tracks kept, the sort's space and the comparison's two
   // sectors: at least their sizes, at most twice them, for the growth of the vectors.
-  constexpr std::size_t kLeast = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (16 + 8) +
-                                 std::size_t{kRecords} * 8 + 2 * kData;
+  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (16 + 8);
+  constexpr std::size_t kLeast = kIndexes + std::size_t{kRecords} * 8 + 2 * kData;
   Bytes out(kData);
   for (int slot = 0; slot < kTracks; ++slot) {
     SCOPED_TRACE(slot);
