@@ -186,6 +186,12 @@ TEST_F(CutFileTest, TheWorkBufferBoundsSkipAndLength) {
   }
 }
 
+// A read of the D88 file, as against opening it or looking at what it is.
+bool IsRead(const SystemCall& call) {
+  return call.side == Side::kReader &&
+         (call.name == "read" || call.name == "pread" || call.name == "read_file");
+}
+
 // Whole runs in this process, each on a D88 file of its own, in a folder of their own.
 class RunTest : public ::testing::Test {
  protected:
@@ -225,6 +231,33 @@ class RunTest : public ::testing::Test {
     }
     outcome.out = testing::internal::GetCapturedStdout();
     return outcome;
+  }
+
+  // Runs on `d88` once for each read of the D88 file among `calls` (a clean run's), with that
+  // read failing, and hands `check` the outcome and the read's number of each run in which it
+  // did. Returns how many runs those were.
+  template <typename Check>
+  int ForEachFailedRead(const std::vector<SystemCall>& calls, const Bytes& d88, bool merged,
+                        Check check) {
+    int failed_reads = 0;
+    for (std::size_t n = 1; n <= calls.size(); ++n) {
+      if (!IsRead(calls[n - 1])) {
+        continue;
+      }
+      SCOPED_TRACE(n);
+      Outcome run;
+      CloseTheReader();
+      {
+        const SystemFaults fault(static_cast<int>(n), IoError());
+        run = Run(d88, merged);
+        if (!fault.Failed()) {
+          continue;  // a call the run makes only on a clean file
+        }
+      }
+      ++failed_reads;
+      check(run, n);
+    }
+    return failed_reads;
   }
 
   // The run's reader closes the D88 file it has open when it opens the next: a run on a file
@@ -507,12 +540,6 @@ TEST_F(RunTest, ACutIsNeverTakenForALabel) {
   EXPECT_TRUE(SameBytes(ToBytes(kDiskBLabel), Bytes(mb002.begin(), mb002.begin() + 16)));
 }
 
-// A read of the D88 file, as against opening it or looking at what it is.
-bool IsRead(const SystemCall& call) {
-  return call.side == Side::kReader &&
-         (call.name == "read" || call.name == "pread" || call.name == "read_file");
-}
-
 // A failed read of the D88 file is said once, wherever it falls, and nothing the failure could
 // have made up is said: no image cut short, no file with no known disk. Among the failures is
 // the one inside a User Disk's label sector after its label was read, which the buffer's end
@@ -537,26 +564,13 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
     calls = none.Calls();
   }
   bool recognised_despite_failure = false;
-  for (std::size_t n = 1; n <= calls.size(); ++n) {
-    if (!IsRead(calls[n - 1])) {
-      continue;
-    }
-    SCOPED_TRACE(n);
-    Outcome run;
-    CloseTheReader();
-    {
-      const SystemFaults fault(static_cast<int>(n), IoError());
-      run = Run(d88, true);
-      if (!fault.Failed()) {
-        continue;  // a call the run makes only on a clean file
-      }
-    }
+  ForEachFailedRead(calls, d88, true, [&](const Outcome& run, std::size_t /*n*/) {
     EXPECT_EQ(run.status, 2);
     // Every read comes before the disk is recognised, and the failure is said at once.
     const std::string failed = extract::kCannotRead;
     EXPECT_TRUE(run.out == failed || run.out == failed + extract::kUserDiskRecognised) << run.out;
     recognised_despite_failure = recognised_despite_failure || run.out != failed;
-  }
+  });
   EXPECT_TRUE(recognised_despite_failure);
 }
 
@@ -584,34 +598,21 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
         reader.Open((dir_ / ("disk" + std::to_string(runs_ - 1) + ".d88")).u8string().c_str()));
     open_calls = none.Calls().size();
   }
-  int failed_reads = 0;
-  for (std::size_t n = 1; n <= calls.size(); ++n) {
-    if (!IsRead(calls[n - 1])) {
-      continue;
-    }
-    SCOPED_TRACE(n);
-    Outcome run;
-    CloseTheReader();
-    {
-      const SystemFaults fault(static_cast<int>(n), IoError());
-      run = Run(d88);
-      if (!fault.Failed()) {
-        continue;
-      }
-    }
-    ++failed_reads;
-    EXPECT_EQ(run.status, 2);
-    // The failure said once; the true end too, where the failure did not fall while it was
-    // looked for, before or after it.
-    const std::string cut_short = ImageCutShort(1, size, size - 1000);
-    const std::string failed = extract::kCannotRead;
-    EXPECT_TRUE(run.err == failed || run.err == cut_short + failed || run.err == failed + cut_short)
-        << run.err;
-    // A failure while the file is opened is said before anything of its images.
-    if (n <= open_calls) {
-      EXPECT_EQ(run.err.find(failed), 0U) << run.err;
-    }
-  }
+  const int failed_reads =
+      ForEachFailedRead(calls, d88, false, [&](const Outcome& run, std::size_t n) {
+        EXPECT_EQ(run.status, 2);
+        // The failure said once; the true end too, where the failure did not fall while it was
+        // looked for, before or after it.
+        const std::string cut_short = ImageCutShort(1, size, size - 1000);
+        const std::string failed = extract::kCannotRead;
+        EXPECT_TRUE(run.err == failed || run.err == cut_short + failed ||
+                    run.err == failed + cut_short)
+            << run.err;
+        // A failure while the file is opened is said before anything of its images.
+        if (n <= open_calls) {
+          EXPECT_EQ(run.err.find(failed), 0U) << run.err;
+        }
+      });
   // The reads of the open and of the look for the file's end at the least.
   EXPECT_GE(failed_reads, 2);
 }
