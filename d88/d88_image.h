@@ -142,6 +142,11 @@ class D88Image {
   bool SelectImage(int index);
   const char* Name() const { return name_.data(); }
   int MediaType() const { return media_type_; }
+  // Entry `slot` of the current image's track table as the header holds it (0 for a slot out of
+  // range).
+  std::uint32_t TrackOffset(int slot) const {
+    return slot >= 0 && slot < kTrackSlots ? track_offsets_[slot] : 0;
+  }
 
   // Disk-size field of the current image (0 when none is current), and how many of those bytes
   // the file holds: fewer when the file ends inside the image. The header is always whole.

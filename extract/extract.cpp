@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "d88/d88_header.h"
 #include "d88/d88_image.h"
 #include "extract/command_line.h"
 #include "extract/console.h"
@@ -127,6 +128,26 @@ void ReportCutShort(int index) {
   }
 }
 
+// Whether the file can be a D88 file at all: it is, when its first image's header reads as one,
+// when any image's label is known (a known disk is cut whatever its header says), or when a read
+// failed and left the question open. Otherwise a text or an archive would be said to be a D88
+// file cut short, its disk size being whatever its bytes spell. The labels are read here only
+// for a file whose first header fails.
+bool CanBeD88File(int count) {
+  if (count > 0 && image.SelectImage(0) && d88::PlausibleHeader(image)) {
+    return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    image.SelectImage(i);
+    if (image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, work_buffer.data(),
+                         kLabelSectorMaximum) >= kLabelLength &&
+        Recognise() != nullptr) {
+      return true;
+    }
+  }
+  return image.ReadFailed();
+}
+
 }  // namespace
 
 bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length) {
@@ -189,11 +210,14 @@ int ExtractionRun(int argc, const char* const argv[]) {
   ReportReadFailure();
   const int count = image.ImageCount();
   image.SetSectorRange(kFirstSector, kLastSector);
+  const bool d88_file = CanBeD88File(count);
   bool complete = true;
   bool known = false;
   for (int i = 0; i < count; ++i) {
     image.SelectImage(i);
-    ReportCutShort(i);
+    if (d88_file) {
+      ReportCutShort(i);
+    }
     const int label = image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
                                        work_buffer.data(), kLabelSectorMaximum);
     ReportReadFailure();
@@ -206,7 +230,7 @@ int ExtractionRun(int argc, const char* const argv[]) {
   }
   // A failed read may have hidden the disk; the failure has been said.
   if (!known && !image.ReadFailed()) {
-    Print(stderr, kNoKnownDiskFormat, "", count);
+    Print(stderr, d88_file ? kNoKnownDiskFormat : kNotD88File, "", count);
   }
   // Even with every file whole, a failed read may have hidden images or sectors.
   return complete && !dump_flawed && !image.ReadFailed() ? kExitOk : kExitIncomplete;

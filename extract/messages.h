@@ -99,6 +99,16 @@ inline constexpr char kNoKnownDiskFormat[] =
     "\x92\x6D\x82\xC1\x82\xC4\x82\xA2\x82\xE9\x83\x66\x83\x42\x83\x58\x83\x4E\x82\xCD\x82\xA0"
     "\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD (\x92\xB2\x82\xD7\x82\xBD\x83\x43"
     "\x83\x81\x81\x5B\x83\x57 %d \x8C\xC2).\n";
+
+// The file cannot be a D88 file: it is shorter than an image header, or its first image's header
+// holds what no D88 file holds (see d88/d88_header.h). Said in place of the message above and
+// of any image's cut-short message.
+// "D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n"
+inline constexpr char kNotD88File[] =
+    "D88 \x83\x74\x83\x40\x83\x43\x83\x8B\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9"
+    "\x82\xF1 (\x90\xE6\x93\xAA\x82\xC9 D88 \x82\xCC\x83\x43\x83\x81\x81\x5B\x83\x57\x82\xCC"
+    "\x83\x77\x83\x62\x83\x5F\x81\x5B\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1).\n";
+
 // Where a run started from Explorer leaves its console window open to be read (Windows):
 // "書き出し先のフォルダー / Output folder: %s\n" with the current folder, then
 // "Enter キーを押すと閉じます / Press Enter to close: ".

@@ -215,20 +215,31 @@ TEST_F(EndToEnd, WhatCannotBeReadAsAFileCannotBeOpened) {
   }
 }
 
-// A file with no known disk says so on standard error, with the images looked at; standard
-// output stays empty and the status 0.
+// A file with no known disk says so on standard error, with the images looked at, and a file
+// that cannot be a D88 file says that instead; standard output stays empty and the status 0.
 TEST_F(EndToEnd, FilesWithoutAKnownDiskSaySo) {
   struct Case {
+    const char* what;
     Bytes file;
-    int images;
+    std::string err;
   };
-  const Case cases[] = {{{}, 0}, {Bytes(kHeaderBytes - 1), 0}, {StandardDisk().Build(), 1}};
+  const std::string text = "A text file renamed .d88 is no D88 file.\n";
+  Bytes lines;
+  for (int i = 0; i < 100; ++i) {
+    lines.insert(lines.end(), text.begin(), text.end());
+  }
+  const Case cases[] = {
+      {"empty", {}, NotD88File()},
+      {"shorter than a header", Bytes(kHeaderBytes - 1), NotD88File()},
+      {"a text", lines, NotD88File()},
+      {"a disk without a label", StandardDisk().Build(), NoKnownDisk(1)},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.size());
+    SCOPED_TRACE(c.what);
     const RunResult run = RunOn(c.file);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Lines(NoKnownDisk(c.images)));
+    EXPECT_EQ(run.err, Lines(c.err));
     ExpectFiles({});
   }
 }
@@ -640,7 +651,7 @@ TEST_F(EndToEnd, AClosedStandardStreamIsTheNullDevice) {
       EXPECT_EQ(named.out, "");
     }
     if (c.err == Output::kFile) {
-      EXPECT_EQ(named.err, NoKnownDisk(0));
+      EXPECT_EQ(named.err, NotD88File());  // the null device is empty
     }
     EXPECT_TRUE(ListDir(empty.path()).empty());
   }
@@ -823,6 +834,11 @@ TEST_F(OnATerminal, HealthMessagesReadAsUtf8) {
   EXPECT_EQ(unknown.status, 0);
   EXPECT_EQ(unknown.err,
             Shown("知っているディスクはありませんでした (調べたイメージ 1 個).\n", NoKnownDisk(1)));
+  const RunResult not_d88 = RunOn(Bytes(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(not_d88.status, 0);
+  EXPECT_EQ(not_d88.err,
+            Shown("D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n",
+                  NotD88File()));
 }
 
 // The C and POSIX locales, which ssh sessions and containers leave, say nothing of the terminal,
@@ -907,7 +923,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
   };
   const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
   const std::string short_read = ShortRead("MA004", 4096, 0);
-  const std::string no_known_disk = NoKnownDisk(0);
+  const std::string no_known_disk = NoKnownDisk(1);
   const Case cases[] = {
       {"standard output full", Run::kDiskA, Output::kFull, Output::kFile, 2, kCannotWriteOutput},
       {"standard output closed", Run::kDiskA, Output::kClosed, Output::kFile, 2,
@@ -959,7 +975,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
     } else {
       WriteFile(dir / kDiskFile, c.run == Run::kDiskA        ? LabelledDisk(kDiskALabel).Build()
                                  : c.run == Run::kShortDiskA ? short_disk.Build()
-                                                             : Bytes());
+                                                             : StandardDisk().Build());
     }
     const RunResult run = RunTool(args, dir.path(), options);
     EXPECT_EQ(run.status, c.status);

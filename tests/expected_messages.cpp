@@ -87,4 +87,11 @@ std::string NoKnownDisk(int images) {
          std::to_string(images) + HexBytes("20 8C C2 29 2E 0A");
 }
 
+std::string NotD88File() {
+  return HexBytes(
+      "44 38 38 20 83 74 83 40 83 43 83 8B 82 C5 82 CD 82 A0 82 E8 82 DC 82 B9 82 F1 20 28 90 E6 "
+      "93 AA 82 C9 20 44 38 38 20 82 CC 83 43 83 81 81 5B 83 57 82 CC 83 77 83 62 83 5F 81 5B 82 "
+      "AA 82 A0 82 E8 82 DC 82 B9 82 F1 29 2E 0A");
+}
+
 }  // namespace d88test

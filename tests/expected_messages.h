@@ -24,6 +24,8 @@ std::string ShortRead(const std::string& name, int total, int read);
 std::string ImageCutShort(int number, std::int64_t size, std::int64_t held);
 // "知っているディスクはありませんでした (調べたイメージ N 個).\n"
 std::string NoKnownDisk(int images);
+// "D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n"
+std::string NotD88File();
 
 }  // namespace d88test
 

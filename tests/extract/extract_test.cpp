@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -447,7 +449,7 @@ TEST_F(RunTest, AnImageCutShortIsSaid) {
   // 100 bytes into the data of a track's fourth record of 256 bytes.
   constexpr std::size_t kInsideR4 = 3 * (kRecordHeaderBytes + 256) + kRecordHeaderBytes + 100;
   const Case cases[] = {
-      {"inside the header", kHeaderBytes - 1, NoKnownDisk(0), 0},
+      {"inside the header", kHeaderBytes - 1, NotD88File(), 0},
       {"right after the header", kHeaderBytes, ImageCutShort(1, size, 688), 2},
       {"before the label sector", label_track + 100,
        ImageCutShort(1, size, static_cast<std::int64_t>(label_track) + 100), 2},
@@ -495,10 +497,7 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
   };
   Image short_label = LabelOnly(kDiskALabel);
   short_label.tracks[0][0].data.resize(15);
-  const Bytes zip = {'P', 'K', 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x08, 0x00};
   std::vector<Case> cases = {
-      {"an empty file", {}, 0},
-      {"a zip file", zip, 0},
       {"a disk without a label", StandardDisk().Build(), 1},
       {"two of them", Concat({StandardDisk(), StandardDisk()}), 2},
       {"a label sector of 15 bytes", short_label.Build(), 1},
@@ -518,6 +517,69 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
   EXPECT_EQ(mixed.status, 0);
   EXPECT_EQ(mixed.out, extract::kUserDiskRecognised);
   EXPECT_EQ(mixed.err, "");
+}
+
+// A file that cannot be a D88 file, by its length or its first image's header, says so in one
+// message, instead of saying that it is cut short or holds no known disk; the status is that of
+// no known disk. A file in which a label is known is cut, whatever its first header holds.
+TEST_F(RunTest, AFileThatCannotBeD88IsSaidSo) {
+  const Bytes zip = {'P', 'K', 0x03, 0x04, 0x14, 0x00, 0x00, 0x00, 0x08, 0x00};
+  Bytes text;
+  while (text.size() < 30000) {
+    const std::string line = "These are the notes of a disk, kept beside its D88 file.\n";
+    text.insert(text.end(), line.begin(), line.end());
+  }
+  std::mt19937 random(27);
+  Bytes noise(30321);
+  std::generate(noise.begin(), noise.end(),
+                [&random] { return static_cast<std::uint8_t>(random()); });
+  // A disk whose header is not a D88 header, cut short: only the header is said.
+  Image odd_media = StandardDisk();
+  odd_media.media_type = 0x55;
+  Bytes odd_media_short = odd_media.Build();
+  odd_media_short.resize(odd_media_short.size() / 2);
+  Image control_name = StandardDisk();
+  control_name.name = "line one\nline";
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"an empty file", {}},
+      {"a zip file", zip},
+      {"a text file", text},
+      {"random bytes", noise},
+      {"an odd media type, cut short", odd_media_short},
+      {"a control character in the name", control_name.Build()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Run(c.file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, NotD88File());
+    EXPECT_TRUE(Outputs().empty());
+  }
+
+  // Recognition does not look at the header: Disk A with an odd media type is cut as ever, and
+  // so is a Disk A after a first image whose header fails, whose being cut short is still said.
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "Disk A after an odd first image" : "Disk A with an odd media type");
+    Image disk_a = LabelledDisk(kDiskALabel);
+    disk_a.media_type = 0xFF;
+    Bytes d88 = second ? Concat({odd_media, LabelledDisk(kDiskALabel)}) : disk_a.Build();
+    d88.resize(d88.size() - 1000);
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::string short_reads;
+    const std::string out = Expected(d88, {second ? 1 : 0}, files, &short_reads);
+    const Outcome run = Run(d88);
+    const std::int64_t image_size =
+        static_cast<std::int64_t>(LabelledDisk(kDiskALabel).Build().size());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, ImageCutShort(second ? 2 : 1, image_size, image_size - 1000) + short_reads);
+    ExpectFiles(files);
+  }
 }
 
 // A disk is recognised by its label sector alone: after Disk A is cut, the work buffer holds
