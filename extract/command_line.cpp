@@ -30,6 +30,14 @@ bool LooksLikeAnOption(const char* word) {
   return LooksLikeAnOption(word, system::SlashStartsOptions());
 }
 
+bool AsksForTheVersion(const char* word) {
+  return word != nullptr && (std::strcmp(word, "--version") == 0 || std::strcmp(word, "-V") == 0);
+}
+
+const char* Version() {
+  return D88CUT_VERSION;
+}
+
 bool WaitsBeforeClosing(const ProgramStart& start) {
   if (!start.input_is_console) {
     return false;

@@ -15,6 +15,11 @@ bool LooksLikeAnOption(const char* word, bool slash_options);
 // The same with this system's rule for "/".
 bool LooksLikeAnOption(const char* word);
 
+// True for --version and -V, which, as a path that cannot be opened, ask for the version.
+bool AsksForTheVersion(const char* word);
+// The program's version, as CMake's project has it: "1.0.0".
+const char* Version();
+
 // How the program was started, as far as its console window goes.
 struct ProgramStart {
   bool input_is_console = false;    // standard input is an interactive console

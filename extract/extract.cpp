@@ -196,6 +196,11 @@ int ExtractionRun(int argc, const char* const argv[]) {
     return kExitFailure;
   }
   if (!image.Open(argv[1])) {
+    // Asked by the same rule as --help below, but answered alone, as a question that was meant.
+    if (!image.OutOfMemory() && AsksForTheVersion(argv[1])) {
+      Print(stdout, kVersionFormat, Version());
+      return kExitOk;
+    }
     Print(stderr, image.OutOfMemory() ? kOutOfMemory : kCannotOpen);
     // --help, -h and the like are paths too (a D88 file may have such a name), but one that
     // cannot be opened was most likely meant as a question.

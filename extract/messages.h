@@ -9,6 +9,8 @@ namespace extract {
 
 inline constexpr char kUsageFormat[] = "Usage: %s [d88file]\n";
 inline constexpr char kDefaultProgramName[] = "d88cut";
+// The answer to --version: "d88cut 1.0.0".
+inline constexpr char kVersionFormat[] = "d88cut %s\n";
 
 // "ファイルをオープンできません.\n"
 inline constexpr char kCannotOpen[] =

@@ -188,9 +188,36 @@ TEST_F(EndToEnd, AnOptionThatCannotBeOpenedGetsTheUsageLine) {
   }
 }
 
+// --version and -V that cannot be opened answer with the version alone on standard output, and
+// status 0; other spellings are options like any other.
+TEST_F(EndToEnd, TheVersionIsAskedLikeHelp) {
+  const std::string version = std::string("d88cut ") + D88CUT_PROJECT_VERSION + "\n";
+  for (const char* word : {"--version", "-V"}) {
+    SCOPED_TRACE(word);
+    const RunResult run = RunTool({word}, dir_.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines(version));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ListDir(dir_.path()).empty());
+  }
+  const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
+  for (const char* word : {"-v", "--Version", "--version=1"}) {
+    SCOPED_TRACE(word);
+    const RunResult run = RunTool({word}, dir_.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, Lines(kCannotOpen + usage));
+  }
+  // Beside another word it is a usage error, as --help is.
+  const RunResult two = RunTool({"--version", "disk.d88"}, dir_.path());
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.out, "");
+  EXPECT_EQ(two.err, Lines(usage));
+}
+
 // Every word is a path: a D88 file named like an option is cut, with no usage line.
 TEST_F(EndToEnd, AD88FileNamedLikeAnOptionIsCut) {
-  for (const char* name : {"--help", "-h"}) {
+  for (const char* name : {"--help", "-h", "--version", "-V"}) {
     SCOPED_TRACE(name);
     const TempDir dir;
     WriteFile(dir / name, LabelledDisk(kDiskBLabel).Build());

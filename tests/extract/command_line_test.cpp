@@ -36,6 +36,20 @@ TEST(LooksLikeAnOption, IsAWordStartingWithADashOrSlashQuestionWhereSlashStartsO
   }
 }
 
+TEST(AsksForTheVersion, IsVersionOrCapitalV) {
+  struct Case {
+    const char* word;
+    bool asks;
+  };
+  for (const Case& c :
+       {Case{"--version", true}, Case{"-V", true}, Case{"-v", false}, Case{"--Version", false},
+        Case{"--version=1", false}, Case{"-version", false}, Case{"version", false},
+        Case{"", false}, Case{nullptr, false}}) {
+    SCOPED_TRACE(c.word != nullptr ? c.word : "(null)");
+    EXPECT_EQ(extract::AsksForTheVersion(c.word), c.asks);
+  }
+}
+
 // The window is kept open only where it would close before it was read: a console of the
 // program's own, made by Explorer, with a console to answer from.
 TEST(WaitsBeforeClosing, OnlyWhenStartedFromExplorerWithAConsole) {
