@@ -2,11 +2,12 @@
 #
 # cmake --install puts the program in bin/ and its manual pages, English and Japanese, in
 # share/man/man1/ and share/man/ja/man1/, and nothing else. The Linux .tar.gz also holds both
-# READMEs, the licence and both manuals as text. The .deb holds the program in /usr/bin, both
-# manual pages gzipped, both READMEs gzipped, and the copyright file and changelog that Debian
-# asks for. The Windows .zip holds one folder with d88cut.exe and its text files, all with CR LF
-# line ends, the .txt ones starting with a UTF-8 byte order mark. Every archive is built stripped and reproducibly: the same commit
-# gives the same bytes, whoever builds it, wherever and whenever.
+# READMEs, the licence, both manuals as text and the web page. The .deb holds the program in
+# /usr/bin, both manual pages gzipped, both READMEs gzipped, the copyright file and changelog
+# that Debian asks for, and the web page in /usr/share/d88cut/. The Windows .zip holds one folder
+# with d88cut.exe, the web page and its text files, each a .txt file with CR LF line ends that
+# starts with a UTF-8 byte order mark. Every archive is built stripped and reproducibly: the same
+# commit gives the same bytes, whoever builds it, wherever and whenever.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/web_page.cmake)
 
@@ -50,20 +51,20 @@ endif()
 
 if(WIN32)
   install(TARGETS d88cut RUNTIME DESTINATION . COMPONENT program)
-  # Windows readers expect CR LF; Markdown stays Markdown, in UTF-8.
+  # Windows readers expect CR LF, and Explorer opens a file on a double click only by its
+  # ending: every text file ends in .txt (README.md.txt, LICENSE.txt), and starts with a UTF-8
+  # byte order mark, so that Notepad does not read it in the system's code page.
   list(APPEND doc_sources ${PROJECT_SOURCE_DIR}/doc/README.txt)
   set(crlf_docs "")
   foreach(source IN LISTS doc_sources)
     get_filename_component(name ${source} NAME)
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/crlf/${name})
-    # Notepad opens the .txt files; Markdown tools may take a byte order mark for text.
-    set(bom OFF)
-    if(name MATCHES "\\.txt$")
-      set(bom ON)
+    if(NOT name MATCHES "\\.txt$")
+      string(APPEND name .txt)
     endif()
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/crlf/${name})
     add_custom_command(
       OUTPUT ${copy}
-      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${copy} -DBOM=${bom}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${copy} -DBOM=ON
               -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
       DEPENDS ${source} cmake/crlf.cmake
       VERBATIM)
@@ -116,6 +117,11 @@ else()
     install(FILES doc/debian/copyright ${debian}/changelog.gz ${debian}/README.md.gz
                   ${debian}/README.ja.md.gz
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/d88cut COMPONENT debian EXCLUDE_FROM_ALL)
+    # The page is a program's data, not documentation: Debian keeps /usr/share/doc removable.
+    if(D88CUT_WEB_PAGE_FILE)
+      install(FILES ${D88CUT_WEB_PAGE_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/d88cut
+              COMPONENT debian EXCLUDE_FROM_ALL)
+    endif()
   endif()
 endif()
 

@@ -81,7 +81,8 @@ expect_list "$deb" "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$')" \
 ./usr/share/doc/d88cut/copyright
 ./usr/share/doc/d88cut/changelog.gz
 ./usr/share/doc/d88cut/README.md.gz
-./usr/share/doc/d88cut/README.ja.md.gz"
+./usr/share/doc/d88cut/README.ja.md.gz
+./usr/share/d88cut/d88cut.html"
 dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "$deb has no dependencies from the binary"
 [ "$(dpkg-deb -f "$deb" Section)" = otherosfs ] || fail "$deb is not in section otherosfs"
 lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) ||
@@ -93,6 +94,8 @@ for pair in README.md:usr/share/doc/d88cut/README.md.gz README.ja.md:usr/share/d
   gzip -dc "$scratch/root/${pair#*:}" | cmp -s - "${pair%%:*}" ||
     fail "/${pair#*:} in $deb is not ${pair%%:*}"
 done
+cmp -s "$scratch/root/usr/share/d88cut/d88cut.html" "$scratch/tar/$linux/share/doc/d88cut/d88cut.html" ||
+  fail "the web page in $deb is not the one in $linux.tar.gz"
 mkdir "$scratch/sample"
 cmake --build build/release --target d88cut_sample >/dev/null
 build/release/tests/support/d88cut_sample "$scratch/sample/sample.d88" >/dev/null
@@ -105,10 +108,10 @@ windows=d88cut-$version-windows-x86_64
 zip=build/mingw-release/$windows.zip
 expect_list "$windows.zip" "$(cmake -E tar tf "$zip" | grep -v '/$')" \
   "$windows/d88cut.exe
-$windows/README.md
-$windows/README.ja.md
+$windows/README.md.txt
+$windows/README.ja.md.txt
 $windows/README.txt
-$windows/LICENSE
+$windows/LICENSE.txt
 $windows/d88cut.txt
 $windows/d88cut.ja.txt
 $windows/d88cut.html"
@@ -120,15 +123,16 @@ cmp -s "$scratch/zip/$windows/d88cut.html" "$scratch/tar/$linux/share/doc/d88cut
 grep -q 'Content-Security-Policy' "$scratch/zip/$windows/d88cut.html" ||
   fail "the web page in $windows.zip is not the built page"
 bom=$'\xef\xbb\xbf'
-for text in README.md README.ja.md README.txt LICENSE d88cut.txt d88cut.ja.txt; do
+# Every file but the program and the page is text that Explorer opens on a double click, by its
+# .txt ending, and Notepad reads as UTF-8, by its byte order mark.
+for text in $(cmake -E tar tf "$zip" | grep -v -e '/$' -e '\.exe$' -e '\.html$'); do
+  text=${text#"$windows/"}
+  case $text in *.txt) ;; *) fail "$text in the zip does not end in .txt" ;; esac
   [ -z "$(grep -c $'[^\r]$' "$scratch/zip/$windows/$text" | grep -v '^0$')" ] ||
     fail "$text in the zip has lines that do not end in CR LF"
   # Notepad takes a .txt file without the mark for the system's code page.
-  first=$(head -c 3 "$scratch/zip/$windows/$text")
-  case $text in
-  *.txt) [ "$first" = "$bom" ] || fail "$text in the zip does not start with a UTF-8 byte order mark" ;;
-  *) [ "$first" != "$bom" ] || fail "$text in the zip starts with a byte order mark" ;;
-  esac
+  [ "$(head -c 3 "$scratch/zip/$windows/$text")" = "$bom" ] ||
+    fail "$text in the zip does not start with a UTF-8 byte order mark"
 done
 x86_64-w64-mingw32-objdump -h "$scratch/zip/$windows/d88cut.exe" | grep -q '\.debug' &&
   fail "d88cut.exe in the zip is not stripped"
