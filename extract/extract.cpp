@@ -52,6 +52,14 @@ const DiskKind* Recognise() {
   return nullptr;
 }
 
+// The known disk whose label sector the current image holds, or none; the sector is read into the
+// work buffer.
+const DiskKind* KnownDisk() {
+  const int label = image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
+                                     work_buffer.data(), kLabelSectorMaximum);
+  return label >= kLabelLength ? Recognise() : nullptr;
+}
+
 // A failed read of the D88 file is said once a run, however many look-ups it spoils; so is a
 // look-up that memory ran out for, which the reader counts among its failed reads.
 void ReportReadFailure() {
@@ -139,9 +147,7 @@ bool CanBeD88File(int count) {
   }
   for (int i = 0; i < count; ++i) {
     image.SelectImage(i);
-    if (image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, work_buffer.data(),
-                         kLabelSectorMaximum) >= kLabelLength &&
-        Recognise() != nullptr) {
+    if (KnownDisk() != nullptr) {
       return true;
     }
   }
@@ -223,10 +229,8 @@ int ExtractionRun(int argc, const char* const argv[]) {
     if (d88_file) {
       ReportCutShort(i);
     }
-    const int label = image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
-                                       work_buffer.data(), kLabelSectorMaximum);
+    const DiskKind* disk = KnownDisk();
     ReportReadFailure();
-    const DiskKind* disk = label >= kLabelLength ? Recognise() : nullptr;
     if (disk != nullptr) {
       known = true;
       Print(stdout, disk->recognised);
