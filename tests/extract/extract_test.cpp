@@ -93,8 +93,8 @@ TEST(ExtractionRun, EachRunSaysItsReadFailureOnce) {
   }
 }
 
-// CutFile on its own, after a run has opened a D88 file that holds no known disk: 85 tracks of
-// 16 sectors, more than the work buffer holds.
+// CutFile on its own, on a run that has only opened a D88 file that holds no known disk: 85
+// tracks of 16 sectors, more than the work buffer holds.
 class CutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,12 +109,8 @@ class CutFileTest : public ::testing::Test {
     WriteFile(dir_ / "disk.d88", disk.Build());
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    const char* const argv[] = {"d88cut", "disk.d88", nullptr};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(extract::ExtractionRun(2, argv), extract::kExitOk);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), NoKnownDisk(1));
+    ASSERT_TRUE(run_.Open("disk.d88"));
+    run_.SelectImage(0);
   }
   void TearDown() override { fs::current_path(saved_); }
 
@@ -130,10 +126,12 @@ class CutFileTest : public ::testing::Test {
     }
     return out;
   }
-  static bool Cut(int slot, int r, int skip, int length, std::string* err = nullptr) {
+  // Whether the cut wrote the whole file.
+  bool Cut(int slot, int r, int skip, int length, std::string* err = nullptr) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool whole = extract::CutFile("OUT", slot, slot / 2, slot % 2, r, 1, skip, length);
+    const extract::FileAccount& file = run_.CutFile("OUT", {slot, r, length}, skip);
+    const bool whole = file.write == extract::WriteOutcome::kWritten && file.kept == length;
     testing::internal::GetCapturedStdout();
     const std::string said = testing::internal::GetCapturedStderr();
     if (err != nullptr) {
@@ -144,6 +142,7 @@ class CutFileTest : public ::testing::Test {
 
   TempDir dir_;
   fs::path saved_;
+  extract::Run run_;
 };
 
 TEST_F(CutFileTest, SkipLeavesOutTheFirstBytes) {
@@ -622,7 +621,10 @@ TEST_F(RunTest, ASkippedSectorIsNotNamed) {
   Image disk = StandardDisk();
   disk.tracks[20][0].status = 0xB0;  // R 1
   disk.tracks[20][1].status = 0xA0;  // R 2
-  ASSERT_EQ(Run(disk.Build()).status, 0);
+  WriteFile(dir_ / "flagged.d88", disk.Build());
+  extract::Run run;
+  ASSERT_TRUE(run.Open("flagged.d88"));
+  run.SelectImage(0);
   struct Case {
     int skip;
     int length;
@@ -638,7 +640,9 @@ TEST_F(RunTest, ASkippedSectorIsNotNamed) {
     SCOPED_TRACE(c.skip);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(extract::CutFile("OUT", 20, 10, 0, 1, 1, c.skip, c.length));
+    const extract::FileAccount& file = run.CutFile("OUT", {20, 1, c.length}, c.skip);
+    EXPECT_EQ(file.write, extract::WriteOutcome::kWritten);
+    EXPECT_EQ(file.kept, c.length);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
   }

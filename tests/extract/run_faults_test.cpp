@@ -267,24 +267,27 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
 // whole.
 TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   PlantOutputs();
-  CloseTheD88File();
-  ASSERT_EQ(RunTool().status, 0);
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  extract::Run run;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(extract::ExitStatus(run.Extract(2, argv)), 0);
+  testing::internal::GetCapturedStdout();
   // Disk B's slot 9, far from the slots the run read last, which its reader still holds.
   const extract::Extent where = {9, 1, 1536};
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  bool whole = true;
+  extract::FileAccount file;
   {
     const SystemFaults fault(1, IoError());
-    whole = extract::CutFile("OUT", where.slot, where.slot >> 1, where.slot & 1, where.first_sector,
-                             1, 0, where.length);
+    file = run.CutFile("OUT", where);
     EXPECT_TRUE(fault.Failed());
   }
   testing::internal::GetCapturedStdout();
   // The run's first failed read is said once, then what it did to the cut.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             extract::kCannotRead + Format(extract::kNotWrittenAfterReadFailureFormat, "OUT"));
-  EXPECT_FALSE(whole);
+  EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
+  EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
 }
 

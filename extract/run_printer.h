@@ -1,0 +1,37 @@
+// The console's messages of a run, each said from the run's account at the moment the run
+// reaches it: a file's lines as it is cut, not at the end.
+#ifndef D88CUT_EXTRACT_RUN_PRINTER_H_
+#define D88CUT_EXTRACT_RUN_PRINTER_H_
+
+#include "extract/run_account.h"
+
+namespace extract {
+
+class RunPrinter {
+ public:
+  void Usage(const char* program) const;
+  // The D88 file could not be opened: why.
+  void NotOpened(const RunAccount& account) const;
+  // The failures of the D88 file that the account holds and that have not been said: each once
+  // a run, however many look-ups it spoils.
+  void Failures(const RunAccount& account);
+  // The image has been selected: whether the file ends inside it.
+  void ImageSelected(const ImageAccount& image) const;
+  // The image was recognised as the disk its account names.
+  void Recognised(const ImageAccount& image) const;
+  // The file's sectors have been read: the cutting line, the run's failures, what the dump says
+  // of each sector that went into the file, and why it is not written, when it is not.
+  void FileRead(const RunAccount& account, const FileAccount& file);
+  // The file's write has been tried: whether it came out short, and whether it was written.
+  void FileWritten(const FileAccount& file) const;
+  // The run's end: failures not said yet, and a file that holds no disk the tool knows.
+  void End(const RunAccount& account);
+
+ private:
+  bool read_failure_said_ = false;
+  bool memory_failure_said_ = false;
+};
+
+}  // namespace extract
+
+#endif  // D88CUT_EXTRACT_RUN_PRINTER_H_
