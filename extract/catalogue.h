@@ -44,6 +44,19 @@ struct Extent {
   int length;  // bytes
 };
 
+// A sector's ID.
+struct SectorId {
+  int c;
+  int h;
+  int r;
+  int n;
+};
+
+// Where a file's run of sectors starts: C = slot / 2, H = slot % 2, N kSizeCode.
+constexpr SectorId FirstSector(const Extent& extent) {
+  return {extent.slot >> 1, extent.slot & 1, extent.first_sector, kSizeCode};
+}
+
 // A cut that has a name of its own.
 struct NamedExtent {
   const char* name;

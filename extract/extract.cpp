@@ -166,9 +166,9 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
   constexpr int kSectorLength = 128 << kSizeCode;
   Reserve(file.sectors, static_cast<std::size_t>(total / kSectorLength) + 2);
   d88::Outcome outcome = d88::Outcome::kWhole;
-  const int got =
-      reader_.ReadSectors(extent.slot, extent.slot >> 1, extent.slot & 1, extent.first_sector,
-                          kSizeCode, buffer_.data(), total, &file.sectors, &outcome);
+  const SectorId first = FirstSector(extent);
+  const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
+                                      buffer_.data(), total, &file.sectors, &outcome);
   // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
   file.kept = std::max(0, got - skip);
   switch (outcome) {

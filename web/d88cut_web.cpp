@@ -1,292 +1,262 @@
 // What the web page calls: the extraction run on a file of the page's in-memory file system, as
-// the command line starts it, and a map of each image of a file: every record of every track,
-// and which of them the run cuts into which file.
-//
-// The map is drawn with a reader of its own, so that the run's reader is left as it was. It
-// follows each cut sector by sector as ReadSectors walks it, so that the map shows the sector at
-// which a file stopped short.
+// the command line starts it, with each image's tracks described for the map; the run's account
+// comes back as JSON, with named fields and values, for the page to draw from.
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
-#include <set>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "d88/d88_image.h"
 #include "extract/catalogue.h"
 #include "extract/extract.h"
+#include "extract/run_account.h"
 
 namespace {
 
-// What the map says of one sector.
-enum SectorState {
-  kPresent = 0,  // a record of the track that no cut reads
-  kCut = 1,      // read whole into the file `file`
-  kMissing = 2,  // looked for by the file `file` and not found: the file stops before it
-  kShort = 3,    // found for the file `file` with less data than the cut wants: the file stops
-  kLabel = 4,    // the label sector, read to recognise the disk
-};
+using extract::FileAccount;
+using extract::ImageAccount;
+using extract::RunAccount;
+using extract::SectorUse;
 
-// What the dump says of a record beside its state, as bits.
-enum SectorFlag {
-  kReadError = 1,      // the dump could not read it as written (its status byte says how)
-  kDeleted = 2,        // a deleted-data mark
-  kDifferingCopy = 4,  // a later record of the track has the same ID and other data
-  kLaterCopy = 8,      // an earlier record of the track has the same ID: this one is never read
-};
+// A JSON text written field by field; each value is given after its name.
+class Json {
+ public:
+  const std::string& Text() const { return text_; }
 
-struct Sector {
-  int c;
-  int h;
-  int r;
-  int n;
-  int state;
-  int file;        // index into the image's files, or -1
-  int flags = 0;   // SectorFlag bits
-  int status = 0;  // the record's status byte
-};
-
-// The records of a track in file order, then the sectors that cuts looked for and did not find.
-struct Track {
-  std::vector<Sector> sectors;
-
-  // The first record with this ID, as ReadSector finds it; else the sector already looked for,
-  // or one added for it, as missing.
-  Sector& Find(int c, int h, int r, int n, bool& found) {
-    const auto at = std::find_if(sectors.begin(), sectors.end(), [&](const Sector& sector) {
-      return sector.c == c && sector.h == h && sector.r == r && sector.n == n;
-    });
-    if (at != sectors.end()) {
-      found = at->state != kMissing;
-      return *at;
-    }
-    found = false;
-    sectors.push_back({c, h, r, n, kMissing, -1, 0, 0});
-    return sectors.back();
+  Json& Open(char bracket) {
+    Separate();
+    text_ += bracket;
+    first_ = true;
+    return *this;
   }
+  Json& Close(char bracket) {
+    text_ += bracket;
+    first_ = false;
+    return *this;
+  }
+  Json& Name(const char* name) {
+    Separate();
+    text_ += '"';
+    text_ += name;
+    text_ += "\":";
+    named_ = true;
+    return *this;
+  }
+  Json& Number(std::int64_t value) { return Raw(std::to_string(value)); }
+  Json& Bool(bool value) { return Raw(value ? "true" : "false"); }
+  Json& Null() { return Raw("null"); }
+  Json& String(const std::string& value) {
+    std::string quoted = "\"";
+    for (const char ch : value) {
+      const unsigned char byte = static_cast<unsigned char>(ch);
+      if (ch == '"' || ch == '\\') {
+        quoted += '\\';
+        quoted += ch;
+      } else if (byte < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+        quoted += escape;
+      } else {
+        quoted += ch;
+      }
+    }
+    return Raw(quoted + '"');
+  }
+  // Bytes that are Shift_JIS or raw, up to a NUL: an array of their values.
+  Json& Bytes(const char* bytes) {
+    Open('[');
+    for (const char* at = bytes; *at != '\0'; ++at) {
+      Number(static_cast<unsigned char>(*at));
+    }
+    return Close(']');
+  }
+  // Named numbers, as one object's fields.
+  Json& Numbers(std::initializer_list<std::pair<const char*, std::int64_t>> fields) {
+    for (const auto& [name, value] : fields) {
+      Name(name).Number(value);
+    }
+    return *this;
+  }
+
+ private:
+  Json& Raw(const std::string& value) {
+    Separate();
+    text_ += value;
+    return *this;
+  }
+  // A comma before every value of an array or object but its first; none after a name.
+  void Separate() {
+    if (named_) {
+      named_ = false;
+    } else if (!first_) {
+      text_ += ',';
+    }
+    first_ = false;
+  }
+
+  std::string text_;
+  bool first_ = true;
+  bool named_ = false;
 };
 
-struct File {
-  std::string name;
-  int length = 0;
-  int kept = 0;  // the bytes the run writes: the whole sectors before the first it cannot read
-};
-
-// One slot holds at most this many records in the map; a track with more is listed in part.
-constexpr int kMaxRecordsListed = 1024;
-
-std::vector<Track> ListTracks(d88::D88Image& image) {
-  std::vector<Track> tracks(d88::kTrackSlots);
-  std::vector<std::uint8_t> ids(kMaxRecordsListed * 4);
-  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
-    const int bytes = image.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
-    for (int at = 0; at + 4 <= bytes; at += 4) {
-      tracks[static_cast<std::size_t>(slot)].sectors.push_back(
-          {ids[at], ids[at + 1], ids[at + 2], ids[at + 3], kPresent, -1, 0, 0});
-    }
-  }
-  return tracks;
-}
-
-// The disk kind whose label starts the image's label sector, or -1, compared as the run does.
-int Recognise(d88::D88Image& image, std::vector<Track>& tracks) {
-  std::uint8_t label[extract::kLabelSectorMaximum];
-  if (image.ReadSector(extract::kLabelSlot, 0, 0, extract::kLabelSectorR, extract::kLabelSectorN,
-                       label, extract::kLabelSectorMaximum) < extract::kLabelLength) {
-    return -1;
-  }
-  bool found = false;
-  Sector& sector =
-      tracks[extract::kLabelSlot].Find(0, 0, extract::kLabelSectorR, extract::kLabelSectorN, found);
-  sector.state = kLabel;
-  int kind = 0;
-  for (const extract::DiskKind& disk : extract::kDiskKinds) {
-    if (std::memcmp(label, disk.label.data(), extract::kLabelLength) == 0) {
-      return kind;
-    }
-    ++kind;
-  }
-  return -1;
-}
-
-// Follows one cut through its sectors as ReadSectors reads them (sector range 1 to 16, the next
-// slot after the last, its head flipped), up to the first sector that cannot be read whole.
-int FollowCut(d88::D88Image& image, std::vector<Track>& tracks, const extract::Extent& extent,
-              int file) {
-  const int sector_length = 128 << extract::kSizeCode;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(sector_length));
-  int slot = extent.slot;
-  int c = slot >> 1;
-  int h = slot & 1;
-  int r = extent.first_sector;
-  int done = 0;
-  while (done < extent.length) {
-    const int piece = std::min(sector_length, extent.length - done);
-    const int got = image.ReadSector(slot, c, h, r, extract::kSizeCode, data.data(), piece);
-    if (slot < d88::kTrackSlots) {
-      bool found = false;
-      Sector& sector =
-          tracks[static_cast<std::size_t>(slot)].Find(c, h, r, extract::kSizeCode, found);
-      sector.file = file;
-      sector.state = got == piece ? kCut : found ? kShort : kMissing;
-    }
-    if (got < piece) {
+const char* StopName(extract::StopReason stop) {
+  switch (stop) {
+    case extract::StopReason::kMissing:
+      return "missing";
+    case extract::StopReason::kShort:
+      return "short";
+    case extract::StopReason::kReadFailed:
+      return "readFailed";
+    case extract::StopReason::kOutOfMemory:
+      return "outOfMemory";
+    case extract::StopReason::kNone:
       break;
-    }
-    done += piece;
-    if (r == extract::kLastSector) {
-      ++slot;
-      c += h;
-      h ^= 1;
-      r = extract::kFirstSector;
-    } else {
-      ++r;
-    }
   }
-  return done;
+  return nullptr;
 }
 
-// What the dump says of each record: the first record of an ID is the one every read gets, and
-// its health is the reader's; a later one with the same ID is only marked as such.
-void MarkHealth(d88::D88Image& image, std::vector<Track>& tracks) {
-  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
-    // The IDs met so far on the track, four bytes in one number.
-    std::set<std::uint32_t> met;
-    for (Sector& sector : tracks[static_cast<std::size_t>(slot)].sectors) {
-      if (sector.state == kMissing) {
-        continue;
-      }
-      const std::uint32_t id =
-          static_cast<std::uint32_t>(sector.c) << 24 | static_cast<std::uint32_t>(sector.h) << 16 |
-          static_cast<std::uint32_t>(sector.r) << 8 | static_cast<std::uint32_t>(sector.n);
-      d88::SectorHealth health;
-      if (!met.insert(id).second) {
-        sector.flags = kLaterCopy;
-      } else if (image.FindSector(slot, sector.c, sector.h, sector.r, sector.n, nullptr, &health)) {
-        sector.status = health.status;
-        sector.flags = (health.ReadError() ? kReadError : 0) | (health.Deleted() ? kDeleted : 0) |
-                       (health.differing_copy ? kDifferingCopy : 0);
-      }
-    }
+const char* WriteName(extract::WriteOutcome write) {
+  switch (write) {
+    case extract::WriteOutcome::kWritten:
+      return "written";
+    case extract::WriteOutcome::kCannotWrite:
+      return "cannotWrite";
+    case extract::WriteOutcome::kNotAFile:
+      return "notAFile";
+    case extract::WriteOutcome::kTheD88File:
+      return "theD88File";
+    case extract::WriteOutcome::kOutOfMemory:
+      return "outOfMemory";
+    case extract::WriteOutcome::kNotWrittenAfterReadFailure:
+      break;
   }
+  return "notWrittenAfterReadFailure";
 }
 
-void AppendNumbers(std::string& out, std::initializer_list<int> numbers) {
-  out += '[';
-  for (const int number : numbers) {
-    if (out.back() != '[') {
-      out += ',';
-    }
-    out += std::to_string(number);
-  }
-  out += ']';
+void AppendPlace(Json& json, const SectorUse& sector) {
+  json.Numbers(
+      {{"slot", sector.slot}, {"c", sector.c}, {"h", sector.h}, {"r", sector.r}, {"n", sector.n}});
 }
 
-void AppendBytes(std::string& out, const char* text) {
-  out += '[';
-  for (const char* at = text; *at != '\0'; ++at) {
-    if (at != text) {
-      out += ',';
-    }
-    out += std::to_string(static_cast<unsigned char>(*at));
-  }
-  out += ']';
+void AppendHealth(Json& json, const d88::SectorHealth& health) {
+  json.Name("status").Number(health.status);
+  json.Name("deleted").Bool(health.Deleted());
+  json.Name("differingCopy").Bool(health.differing_copy);
 }
 
-void AppendImage(std::string& out, d88::D88Image& image) {
-  std::vector<Track> tracks = ListTracks(image);
-  const int kind = Recognise(image, tracks);
-  std::vector<File> files;
-  if (kind >= 0) {
-    extract::ForEachFile(
-        extract::kDiskKinds[kind], [&](const char* name, const extract::Extent& extent) {
-          File file;
-          file.name = name;
-          file.length = extent.length;
-          file.kept = FollowCut(image, tracks, extent, static_cast<int>(files.size()));
-          files.push_back(file);
-        });
+void AppendFile(Json& json, const FileAccount& file) {
+  json.Open('{');
+  json.Name("name").String(file.name);
+  const extract::SectorId first = extract::FirstSector(file.extent);
+  json.Name("first").Open('{');
+  json.Numbers(
+      {{"slot", file.extent.slot}, {"c", first.c}, {"h", first.h}, {"r", first.r}, {"n", first.n}});
+  json.Close('}');
+  json.Numbers({{"length", file.length}, {"kept", file.kept}});
+  json.Name("stop");
+  if (file.stop == extract::StopReason::kNone || file.sectors.empty()) {
+    json.Null();
+  } else {
+    json.Open('{').Name("reason").String(StopName(file.stop));
+    AppendPlace(json, file.sectors.back());
+    json.Close('}');
   }
-  MarkHealth(image, tracks);
-  out += "{\"name\":";
-  AppendBytes(out, image.Name());
-  out += ",\"media\":" + std::to_string(image.MediaType()) + ",\"kind\":" + std::to_string(kind);
-  out += ",\"files\":[";
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    out += (i > 0 ? ",[\"" : "[\"") + files[i].name + "\"," + std::to_string(files[i].length) +
-           "," + std::to_string(files[i].kept) + "]";
+  json.Name("sectors").Open('[');
+  for (const SectorUse& sector : file.sectors) {
+    json.Open('{');
+    AppendPlace(json, sector);
+    json.Name("found").Bool(sector.found);
+    AppendHealth(json, sector.health);
+    json.Close('}');
   }
-  out += "],\"tracks\":[";
-  bool first_track = true;
-  for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
-    const Track& track = tracks[static_cast<std::size_t>(slot)];
-    if (track.sectors.empty()) {
-      continue;
-    }
-    out += (first_track ? "[" : ",[") + std::to_string(slot) + ",[";
-    first_track = false;
-    for (std::size_t i = 0; i < track.sectors.size(); ++i) {
-      const Sector& s = track.sectors[i];
-      out += i > 0 ? "," : "";
-      AppendNumbers(out, {s.c, s.h, s.r, s.n, s.state, s.file, s.flags, s.status});
-    }
-    out += "]]";
-  }
-  out += "]}";
+  json.Close(']');
+  json.Name("write").String(WriteName(file.write));
+  json.Close('}');
 }
 
-std::string description;
+void AppendImage(Json& json, const ImageAccount& image) {
+  json.Open('{');
+  json.Name("index").Number(image.index);
+  json.Name("name").Bytes(image.name.data());
+  json.Name("media").Number(image.media_type);
+  json.Name("kind");
+  if (image.kind != nullptr) {
+    json.String(image.kind->name);
+  } else {
+    json.Null();
+  }
+  json.Numbers({{"diskSize", image.disk_size}, {"held", image.held}});
+  json.Name("label").Open('{');
+  AppendPlace(json, image.label);
+  json.Name("found").Bool(image.label.found);
+  json.Close('}');
+  json.Name("files").Open('[');
+  for (const FileAccount& file : image.files) {
+    AppendFile(json, file);
+  }
+  json.Close(']');
+  json.Name("tracks").Open('[');
+  for (const extract::TrackRecords& track : image.tracks) {
+    json.Open('{').Name("slot").Number(track.slot).Name("records").Open('[');
+    for (const extract::TrackRecord& record : track.records) {
+      json.Open('{');
+      json.Numbers({{"c", record.c}, {"h", record.h}, {"r", record.r}, {"n", record.n}});
+      AppendHealth(json, record.health);
+      json.Name("laterCopy").Bool(record.later_copy);
+      json.Close('}');
+    }
+    json.Close(']').Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
+}
+
+std::string AccountJson(const RunAccount& account) {
+  Json json;
+  json.Open('{');
+  json.Name("status").Number(extract::ExitStatus(account));
+  json.Name("opened").Bool(account.opened);
+  json.Name("notD88").Bool(account.not_a_d88_file);
+  json.Name("readFailed").Bool(account.read_failed);
+  json.Name("outOfMemory").Bool(account.out_of_memory);
+  json.Name("kinds").Open('[');
+  for (const extract::DiskKind& kind : extract::kDiskKinds) {
+    json.Open('{').Name("name").String(kind.name).Name("recognised").Bytes(kind.recognised);
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Name("images").Open('[');
+  for (const ImageAccount& image : account.images) {
+    AppendImage(json, image);
+  }
+  json.Close(']');
+  json.Close('}');
+  return json.Text();
+}
 
 }  // namespace
 
 extern "C" {
 
-// Runs the tool on `path`, writing its files into the current directory, as `d88cut path`
-// would; returns the exit status.
-EMSCRIPTEN_KEEPALIVE int d88cut_run(const char* path) {
+// Runs the tool on `path`, writing its files into the current directory and its messages to the
+// page, as `d88cut path` would, and returns the run's account as JSON. The text stays valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* d88cut_run(const char* path) {
+  static std::string account;
   // The umask a shell gives: Emscripten starts with 0777, which would make every file the run
   // writes one that nobody may read, the page included.
   umask(022);
   // Whatever reaches the standard streams goes to the page at once, in the order written.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const char* const argv[] = {extract::kDefaultProgramName, path, nullptr};
-  const int status = extract::ExtractionRun(2, argv);
+  extract::Run run(true);
+  account = AccountJson(run.Extract(2, argv));
   std::fflush(stdout);
   std::fflush(stderr);
-  return status;
-}
-
-// Describes the disks the tool knows and each image of `path`, as JSON: "kinds", in the order
-// the run compares their labels, each with the bytes of its recognition message; "images", in
-// file order, each with its name's bytes, its media type, its kind (-1: none), its files (name,
-// length, bytes the run writes) and its tracks: [slot, [[C, H, R, N, state, file, flags,
-// status], ...]] for each slot that holds records or was looked in. The text stays valid until the
-// next call.
-EMSCRIPTEN_KEEPALIVE const char* d88cut_describe(const char* path) {
-  description = "{\"kinds\":[";
-  bool first = true;
-  for (const extract::DiskKind& disk : extract::kDiskKinds) {
-    description += first ? "" : ",";
-    first = false;
-    AppendBytes(description, disk.recognised);
-  }
-  description += "],\"images\":[";
-  d88::D88Image image;
-  if (image.Open(path)) {
-    image.SetSectorRange(extract::kFirstSector, extract::kLastSector);
-    for (int i = 0; i < image.ImageCount(); ++i) {
-      description += i > 0 ? "," : "";
-      image.SelectImage(i);
-      AppendImage(description, image);
-    }
-  }
-  description += "]}";
-  return description.c_str();
+  return account.c_str();
 }
 
 }  // extern "C"
