@@ -14,7 +14,6 @@
 #include "d88_writer.h"
 #include "expected_messages.h"
 #include "extract/catalogue.h"
-#include "extract/messages.h"
 #include "plain_walk.h"
 #include "system_faults.h"
 #include "test_util.h"
@@ -89,7 +88,7 @@ TEST(ExtractionRun, EachRunSaysItsReadFailureOnce) {
     SCOPED_TRACE(run);
     testing::internal::CaptureStderr();
     EXPECT_EQ(extract::ExtractionRun(2, argv), extract::kExitIncomplete);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), extract::kCannotRead);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCannotRead);
   }
 }
 
@@ -515,7 +514,7 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
   // An unknown image beside a known one is passed over in silence.
   const Outcome mixed = Run(Concat({StandardDisk(), LabelOnly(kUserDiskLabel)}));
   EXPECT_EQ(mixed.status, 0);
-  EXPECT_EQ(mixed.out, extract::kUserDiskRecognised);
+  EXPECT_EQ(mixed.out, kUserDisk);
   EXPECT_EQ(mixed.err, "");
 }
 
@@ -530,7 +529,7 @@ TEST_F(RunTest, ACutIsNeverTakenForALabel) {
   const Outcome run = Run(d88);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, out);
-  EXPECT_EQ(run.out.find(extract::kDiskBRecognised), std::string::npos);
+  EXPECT_EQ(run.out.find(kDiskB), std::string::npos);
   EXPECT_EQ(run.err, "");
   ExpectFiles(files);
   EXPECT_EQ(files.size(), 19U);
@@ -558,7 +557,7 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
     const SystemFaults none(0, 0);
     const Outcome clean = Run(d88);
     ASSERT_EQ(clean.status, 0);
-    ASSERT_EQ(clean.out, extract::kUserDiskRecognised);
+    ASSERT_EQ(clean.out, kUserDisk);
     ASSERT_EQ(clean.err, "");
     calls = none.Calls();
   }
@@ -566,8 +565,8 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
   ForEachFailedRead(calls, d88, true, [&](const Outcome& run, std::size_t /*n*/) {
     EXPECT_EQ(run.status, 2);
     // Every read comes before the disk is recognised, and the failure is said at once.
-    const std::string failed = extract::kCannotRead;
-    EXPECT_TRUE(run.out == failed || run.out == failed + extract::kUserDiskRecognised) << run.out;
+    const std::string failed = kCannotRead;
+    EXPECT_TRUE(run.out == failed || run.out == failed + kUserDisk) << run.out;
     recognised_despite_failure = recognised_despite_failure || run.out != failed;
   });
   EXPECT_TRUE(recognised_despite_failure);
@@ -603,7 +602,7 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
         // The failure said once; the true end too, where the failure did not fall while it was
         // looked for, before or after it.
         const std::string cut_short = ImageCutShort(1, size, size - 1000);
-        const std::string failed = extract::kCannotRead;
+        const std::string failed = kCannotRead;
         EXPECT_TRUE(run.err == failed || run.err == cut_short + failed ||
                     run.err == failed + cut_short)
             << run.err;

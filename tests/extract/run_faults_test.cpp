@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
 #include "extract/catalogue.h"
 #include "extract/extract.h"
-#include "extract/messages.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -77,11 +77,6 @@ Outcome Expected(const SystemCall& call, bool interrupted) {
   // open that could fail to close.
   return name == "exchange" || name == "close_handle (attributes)" ? Outcome::kSameAsClean
                                                                    : Outcome::kOneUnwritten;
-}
-
-std::string Format(const char* format, const std::string& name) {
-  const std::string text = format;
-  return name + text.substr(text.find("%s") + 2);
 }
 
 class RunFaults : public ::testing::Test {
@@ -173,10 +168,8 @@ class RunFaults : public ::testing::Test {
         EXPECT_TRUE(cut) << output.name;
         ++new_files;
       } else if (cut) {
-        unwritten +=
-            Format(outcome == Outcome::kReadFailure ? extract::kNotWrittenAfterReadFailureFormat
-                                                    : extract::kCannotWriteFormat,
-                   output.name);
+        unwritten += outcome == Outcome::kReadFailure ? NotWrittenAfterReadFailure(output.name)
+                                                      : CannotWrite(output.name);
       }
     }
     const int all = static_cast<int>(outputs_.size());
@@ -198,12 +191,12 @@ class RunFaults : public ::testing::Test {
       case Outcome::kCannotOpen:
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, extract::kCannotOpen);
+        EXPECT_EQ(run.err, kCannotOpen);
         EXPECT_EQ(new_files, 0);
         break;
       case Outcome::kReadFailure:
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, extract::kCannotRead + unwritten);
+        EXPECT_EQ(run.err, kCannotRead + unwritten);
         break;
       case Outcome::kOneUnwritten:
         EXPECT_EQ(run.status, 2);
@@ -285,7 +278,7 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   testing::internal::GetCapturedStdout();
   // The run's first failed read is said once, then what it did to the cut.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            extract::kCannotRead + Format(extract::kNotWrittenAfterReadFailureFormat, "OUT"));
+            kCannotRead + NotWrittenAfterReadFailure("OUT"));
   EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
   EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
