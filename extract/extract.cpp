@@ -75,12 +75,12 @@ bool Run::Open(const char* path) {
     buffer_.resize(kWorkBufferSize);
   } catch (const std::bad_alloc&) {
     AccountFailed();
-    printer_.NotOpened(account_);
+    RunPrinter::NotOpened(account_);
     return false;
   }
   if (!reader_.Open(path)) {
     NoteFailures();
-    printer_.NotOpened(account_);
+    RunPrinter::NotOpened(account_);
     return false;
   }
   account_.opened = true;
@@ -118,7 +118,7 @@ void Run::SelectImage(int index) {
   const std::int64_t held = reader_.HeldSize(&outcome);
   const bool looked = outcome == d88::Outcome::kWhole || outcome == d88::Outcome::kEnd;
   image_.held = looked ? held : image_.disk_size;
-  printer_.ImageSelected(image_);
+  RunPrinter::ImageSelected(image_);
 
   int size = -1;
   const int label = reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
@@ -137,7 +137,7 @@ void Run::SelectImage(int index) {
   image_.kind = Recognise(label);
   if (image_.kind != nullptr) {
     account_.known = true;
-    printer_.Recognised(image_);
+    RunPrinter::Recognised(image_);
     Reserve(image_.files, FileCount(*image_.kind));
   }
 }
@@ -196,7 +196,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
     // reads it, and it is the user's.
     file.write = FromWriteResult(WriteOutputFile(
         name, buffer_.data() + skip, static_cast<std::size_t>(file.kept), reader_.Identity()));
-    printer_.FileWritten(file);
+    RunPrinter::FileWritten(file);
   }
   try {
     image_.files.push_back(std::move(file));
@@ -209,7 +209,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
 
 void Run::DescribeTracks() {
   try {
-    std::vector<std::uint8_t> ids(kMaxRecordsListed * 4);
+    std::vector<std::uint8_t> ids(std::size_t{kMaxRecordsListed} * 4);
     for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
       const int bytes = reader_.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
       TrackRecords track;
@@ -252,7 +252,7 @@ void Run::FinishImage() {
 const RunAccount& Run::Extract(int argc, const char* const argv[]) {
   if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
     account_.usage_error = true;
-    printer_.Usage(ProgramName(argc, argv));
+    RunPrinter::Usage(ProgramName(argc, argv));
     return account_;
   }
   if (!Open(argv[1])) {

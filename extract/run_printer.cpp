@@ -56,11 +56,11 @@ void SaySectors(const FileAccount& file) {
 
 }  // namespace
 
-void RunPrinter::Usage(const char* program) const {
+void RunPrinter::Usage(const char* program) {
   Print(stderr, kUsageFormat, program);
 }
 
-void RunPrinter::NotOpened(const RunAccount& account) const {
+void RunPrinter::NotOpened(const RunAccount& account) {
   Print(stderr, account.out_of_memory ? kOutOfMemory : kCannotOpen);
 }
 
@@ -75,13 +75,13 @@ void RunPrinter::Failures(const RunAccount& account) {
   }
 }
 
-void RunPrinter::ImageSelected(const ImageAccount& image) const {
+void RunPrinter::ImageSelected(const ImageAccount& image) {
   if (image.CutShort()) {
     Print(stderr, kImageCutShortFormat, "", image.index + 1, image.disk_size, image.held);
   }
 }
 
-void RunPrinter::Recognised(const ImageAccount& image) const {
+void RunPrinter::Recognised(const ImageAccount& image) {
   Print(stdout, image.kind->recognised);
 }
 
@@ -97,7 +97,7 @@ void RunPrinter::FileRead(const RunAccount& account, const FileAccount& file) {
   }
 }
 
-void RunPrinter::FileWritten(const FileAccount& file) const {
+void RunPrinter::FileWritten(const FileAccount& file) {
   if (file.kept < file.length) {
     Print(stderr, kShortReadFormat, file.name.c_str(), file.length, file.kept);
   }

@@ -9,21 +9,21 @@ namespace extract {
 
 class RunPrinter {
  public:
-  void Usage(const char* program) const;
+  static void Usage(const char* program);
   // The D88 file could not be opened: why.
-  void NotOpened(const RunAccount& account) const;
+  static void NotOpened(const RunAccount& account);
   // The failures of the D88 file that the account holds and that have not been said: each once
   // a run, however many look-ups it spoils.
   void Failures(const RunAccount& account);
   // The image has been selected: whether the file ends inside it.
-  void ImageSelected(const ImageAccount& image) const;
+  static void ImageSelected(const ImageAccount& image);
   // The image was recognised as the disk its account names.
-  void Recognised(const ImageAccount& image) const;
+  static void Recognised(const ImageAccount& image);
   // The file's sectors have been read: the cutting line, the run's failures, what the dump says
   // of each sector that went into the file, and why it is not written, when it is not.
   void FileRead(const RunAccount& account, const FileAccount& file);
   // The file's write has been tried: whether it came out short, and whether it was written.
-  void FileWritten(const FileAccount& file) const;
+  static void FileWritten(const FileAccount& file);
   // The run's end: failures not said yet, and a file that holds no disk the tool knows.
   void End(const RunAccount& account);
 

@@ -134,30 +134,31 @@ TEST_F(RunAccountTest, AWholeDiskAccountsForEveryFileAndSector) {
 TEST_F(RunAccountTest, AFileSaysWhereAndWhyItStopped) {
   struct Case {
     const char* what;
+    std::size_t sectors;
     std::function<void(Record&, std::vector<Record>&)> change;
     StopReason stop;
     int kept;
-    std::size_t sectors;
-    bool last_found;
     int last_data_size;
+    bool last_found;
     bool sound;
   };
   const Case cases[] = {
-      {"missing", [](Record&, std::vector<Record>& track) { track.erase(track.begin() + kR - 1); },
-       StopReason::kMissing, 256, 2, false, 0, false},
-      {"short", [](Record& record, std::vector<Record>&) { record.data.resize(100); },
-       StopReason::kShort, 256, 2, true, 100, false},
-      {"a data CRC error", [](Record& record, std::vector<Record>&) { record.status = 0xB0; },
-       StopReason::kNone, 768, 3, true, 256, false},
-      {"deleted data", [](Record& record, std::vector<Record>&) { record.deleted_mark = 0x10; },
-       StopReason::kNone, 768, 3, true, 256, true},
-      {"a later record with other data",
+      {"missing", 2,
+       [](Record&, std::vector<Record>& track) { track.erase(track.begin() + kR - 1); },
+       StopReason::kMissing, 256, 0, false, false},
+      {"short", 2, [](Record& record, std::vector<Record>&) { record.data.resize(100); },
+       StopReason::kShort, 256, 100, true, false},
+      {"a data CRC error", 3, [](Record& record, std::vector<Record>&) { record.status = 0xB0; },
+       StopReason::kNone, 768, 256, true, false},
+      {"deleted data", 3, [](Record& record, std::vector<Record>&) { record.deleted_mark = 0x10; },
+       StopReason::kNone, 768, 256, true, true},
+      {"a later record with other data", 3,
        [](Record& record, std::vector<Record>& track) {
          Record copy = record;
          copy.data[0] ^= 1;
          track.push_back(copy);
        },
-       StopReason::kNone, 768, 3, true, 256, false},
+       StopReason::kNone, 768, 256, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
