@@ -204,9 +204,8 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override { fs::current_path(saved_); }
 
-  // The files of the last run are removed first, so that each run's are its own. Each run has
-  // a D88 file of its own name: the run's reader keeps the last one open, and Windows may not
-  // remove an open file at once.
+  // The files of the last run are removed first, so that each run's are its own; each run has a
+  // D88 file of its own name.
   // With `merged`, standard error goes where standard output does, as 2>&1 puts it, and `out`
   // holds both in the order a person reads them.
   Outcome Run(const Bytes& d88, bool merged = false) {
@@ -244,7 +243,6 @@ class RunTest : public ::testing::Test {
       }
       SCOPED_TRACE(n);
       Outcome run;
-      CloseTheReader();
       {
         const SystemFaults fault(static_cast<int>(n), IoError());
         run = Run(d88, merged);
@@ -256,15 +254,6 @@ class RunTest : public ::testing::Test {
       check(run, n);
     }
     return failed_reads;
-  }
-
-  // The run's reader closes the D88 file it has open when it opens the next: a run on a file
-  // that is not there closes it first, so that the next run's system calls start with its own.
-  static void CloseTheReader() {
-    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
-    testing::internal::CaptureStderr();
-    extract::ExtractionRun(2, missing);
-    testing::internal::GetCapturedStderr();
   }
 
   // What the runs wrote: the folder's names but the D88 files'.
@@ -552,7 +541,6 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
   disk.tracks[0] = {{0, 0, 1, 1, Bytes(kFiller, 0x11), {}, {}}, {0, 0, 17, 1, label, {}, {}}};
   const Bytes d88 = disk.Build();
   std::vector<SystemCall> calls;
-  CloseTheReader();
   {
     const SystemFaults none(0, 0);
     const Outcome clean = Run(d88);
@@ -579,7 +567,6 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
   const std::int64_t size = static_cast<std::int64_t>(d88.size());
   d88.resize(d88.size() - 1000);
   std::vector<SystemCall> calls;
-  CloseTheReader();
   {
     const SystemFaults none(0, 0);
     const Outcome clean = Run(d88);

@@ -138,14 +138,6 @@ class RunFaults : public ::testing::Test {
     std::string out;
     std::string err;
   };
-  // Each run starts with no D88 file open, so that each makes the same calls in the same order:
-  // a run on a missing file closes the one an earlier run left open.
-  static void CloseTheD88File() {
-    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
-    testing::internal::CaptureStderr();
-    extract::ExtractionRun(2, missing);
-    testing::internal::GetCapturedStderr();
-  }
   static Run RunTool() {
     const char* const argv[] = {"d88cut", "disk.d88", nullptr};
     testing::internal::CaptureStdout();
@@ -221,7 +213,6 @@ class RunFaults : public ::testing::Test {
 
 TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
   PlantOutputs();
-  CloseTheD88File();
   std::vector<SystemCall> calls;
   {
     const SystemFaults none(0, 0);
@@ -240,7 +231,6 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
       SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls.size() << ", " << call.name
                                       << ", error " << error);
       PlantOutputs();
-      CloseTheD88File();
       Run run;
       {
         const SystemFaults fault(static_cast<int>(n), error);
