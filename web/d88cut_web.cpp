@@ -141,6 +141,13 @@ void AppendPlace(Json& json, const SectorUse& sector) {
       {{"slot", sector.slot}, {"c", sector.c}, {"h", sector.h}, {"r", sector.r}, {"n", sector.n}});
 }
 
+// Where the file's run of sectors starts.
+void AppendFirstSector(Json& json, const FileAccount& file) {
+  const extract::SectorId first = extract::FirstSector(file.extent);
+  json.Numbers(
+      {{"slot", file.extent.slot}, {"c", first.c}, {"h", first.h}, {"r", first.r}, {"n", first.n}});
+}
+
 void AppendHealth(Json& json, const d88::SectorHealth& health) {
   json.Name("status").Number(health.status);
   json.Name("deleted").Bool(health.Deleted());
@@ -150,18 +157,21 @@ void AppendHealth(Json& json, const d88::SectorHealth& health) {
 void AppendFile(Json& json, const FileAccount& file) {
   json.Open('{');
   json.Name("name").String(file.name);
-  const extract::SectorId first = extract::FirstSector(file.extent);
   json.Name("first").Open('{');
-  json.Numbers(
-      {{"slot", file.extent.slot}, {"c", first.c}, {"h", first.h}, {"r", first.r}, {"n", first.n}});
+  AppendFirstSector(json, file);
   json.Close('}');
   json.Numbers({{"length", file.length}, {"kept", file.kept}});
   json.Name("stop");
-  if (file.stop == extract::StopReason::kNone || file.sectors.empty()) {
+  if (file.stop == extract::StopReason::kNone) {
     json.Null();
   } else {
     json.Open('{').Name("reason").String(StopName(file.stop));
-    AppendPlace(json, file.sectors.back());
+    // A cut that memory stopped before its first look-up stops where it would have looked.
+    if (file.sectors.empty()) {
+      AppendFirstSector(json, file);
+    } else {
+      AppendPlace(json, file.sectors.back());
+    }
     json.Close('}');
   }
   json.Name("sectors").Open('[');
