@@ -16,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One image of each byte string, one file stopped at a sector, one track with a later copy: the
-// whole text, every field in its place.
+// One image of each byte string, one file stopped at a sector (deleted by its status, not its
+// mark), one track with a later copy, names that need escapes: the whole text, every field in its
+// place.
 TEST(AccountJson, NamesEveryFieldOfTheAccount) {
   extract::RunAccount account;
   account.opened = true;
@@ -30,13 +31,13 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
   image.held = 900;
   image.label = {0, 0, 0, 17, 1, true, 256, true, {}};
   extract::FileAccount file;
-  file.name = "MB\"1";
+  file.name = "MB\"\\1";
   file.extent = {59, 2, 512};
   file.length = 512;
   file.kept = 256;
   file.stop = extract::StopReason::kShort;
   file.sectors = {{59, 29, 1, 2, 1, true, 256, true, {0xB0, 0, false}},
-                  {59, 29, 1, 3, 1, true, 100, false, {0, 0x10, true}}};
+                  {59, 29, 1, 3, 1, true, 100, false, {0x10, 0, true}}};
   file.write = extract::WriteOutcome::kWritten;
   image.files.push_back(file);
   image.tracks.push_back({59, {{29, 1, 2, 1, {0xB0, 0, false}, false}, {29, 1, 2, 1, {}, true}}});
@@ -57,10 +58,10 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
       kinds +
       R"(,"images":[{"index":0,"name":[65,34,92,1,131],"media":32,"kind":"Disk B",)"
       R"("diskSize":1000,"held":900,"label":{"slot":0,"c":0,"h":0,"r":17,"n":1,"found":true},)"
-      R"("files":[{"name":"MB\"1","first":{"slot":59,"c":29,"h":1,"r":2,"n":1},"length":512,)"
+      R"("files":[{"name":"MB\"\\1","first":{"slot":59,"c":29,"h":1,"r":2,"n":1},"length":512,)"
       R"("kept":256,"stop":{"reason":"short","slot":59,"c":29,"h":1,"r":3,"n":1},"sectors":[)"
       R"({"slot":59,"c":29,"h":1,"r":2,"n":1,"found":true,"status":176,"deleted":false,)"
-      R"("differingCopy":false},{"slot":59,"c":29,"h":1,"r":3,"n":1,"found":true,"status":0,)"
+      R"("differingCopy":false},{"slot":59,"c":29,"h":1,"r":3,"n":1,"found":true,"status":16,)"
       R"("deleted":true,"differingCopy":true}],"write":"written"}],"tracks":[{"slot":59,)"
       R"("records":[{"c":29,"h":1,"r":2,"n":1,"status":176,"deleted":false,)"
       R"("differingCopy":false,"laterCopy":false},{"c":29,"h":1,"r":2,"n":1,"status":0,)"
