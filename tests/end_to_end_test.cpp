@@ -1125,5 +1125,39 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
   }
 }
 
+// Memory that runs out while the images of a file with no known disk are looked at may have
+// hidden one: the run says it ran out of memory, and then does not claim that the file holds no
+// known disk. (Memory that fails the message itself loses it, as any failed write: status 2.)
+TEST_F(EndToEnd, MemoryThatRunsOutClaimsNoUnknownDisk) {
+  const std::string kOutOfMemory =
+      Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  WriteFile(dir_ / kDiskFile, Concat({StandardDisk(), StandardDisk()}));
+  bool said = false;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    RunOptions options;
+    options.program = kMemoryHelperFile;
+    const RunResult run = RunTool({std::to_string(n), "once", kDiskFile}, dir_.path(), options);
+    if (run.status >= 50) {
+      EXPECT_EQ(run.status, 50);  // the run made fewer allocations: the ordinary one
+      EXPECT_EQ(run.err, Lines(NoKnownDisk(2)));
+      break;
+    }
+    const bool ran_out = run.err.find(kOutOfMemory) != std::string::npos;
+    said = said || ran_out;
+    if (ran_out) {
+      // 1 when the D88 file could not be opened for it, 2 after.
+      EXPECT_EQ(run.err, kOutOfMemory);
+      EXPECT_TRUE(run.status == 1 || run.status == 2) << run.status;
+    } else if (run.err.empty()) {
+      EXPECT_EQ(run.status, 2) << "the message itself was lost to the memory";
+    } else {
+      EXPECT_EQ(run.err, Lines(NoKnownDisk(2)));
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+  EXPECT_TRUE(said);
+}
+
 }  // namespace
 }  // namespace d88test
