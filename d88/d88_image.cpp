@@ -155,7 +155,28 @@ bool D88Image::ByteAt(std::int64_t position) {
   return file_.Read(&byte, 1) == 1;
 }
 
-std::int64_t D88Image::HeldSize() {
+Outcome D88Image::Since(const Failures& before, bool whole) const {
+  const Failures now = Counted();
+  // A look-up that memory failed counts among the failed reads as well.
+  if (now.reads - before.reads > now.memory - before.memory) {
+    return Outcome::kReadFailed;
+  }
+  if (now.memory != before.memory) {
+    return Outcome::kOutOfMemory;
+  }
+  return whole ? Outcome::kWhole : Outcome::kEnd;
+}
+
+std::int64_t D88Image::HeldSize(Outcome* outcome) {
+  const Failures before = Counted();
+  const std::int64_t held = LookForEnd();
+  if (outcome != nullptr) {
+    *outcome = Since(before, held == disk_size_);
+  }
+  return held;
+}
+
+std::int64_t D88Image::LookForEnd() {
   const std::int64_t end = image_offset_ + disk_size_;
   // Open's walk read every counted image's header whole, and saw the bytes up to known_length_.
   std::int64_t present = known_length_;
@@ -370,9 +391,12 @@ SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
 }
 
 int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination,
-                         int maximum, SectorHealth* health) {
+                         int maximum, SectorHealth* health, int* data_size) {
   if (health != nullptr) {
     *health = SectorHealth{};
+  }
+  if (data_size != nullptr) {
+    *data_size = -1;
   }
   if (maximum <= 0) {
     return 0;
@@ -382,6 +406,9 @@ int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* des
   int got = 0;
   if (found >= 0) {
     const IndexedRecord& record = track->records[track->by_id[found] & kIndexMask];
+    if (data_size != nullptr) {
+      *data_size = record.data_size;
+    }
     file_.Seek(record.data_position);
     got = static_cast<int>(
         file_.Read(destination, std::min(static_cast<int>(record.data_size), maximum)));
@@ -414,7 +441,17 @@ bool D88Image::FindSector(int slot, int c, int h, int r, int n, int* data_size,
 }
 
 int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination,
-                          int total, std::vector<SectorReport>* reports) {
+                          int total, std::vector<SectorReport>* reports, Outcome* outcome) {
+  const Failures before = Counted();
+  const int done = ReadRun(slot, c, h, r, n, destination, total, reports);
+  if (outcome != nullptr) {
+    *outcome = Since(before, done == std::max(total, 0));
+  }
+  return done;
+}
+
+int D88Image::ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
+                      std::vector<SectorReport>* reports) {
   if (reports != nullptr) {
     reports->clear();
   }
@@ -426,13 +463,15 @@ int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* de
   SectorHealth health;
   while (done < total) {
     const int piece = std::min(sector_length, total - done);
-    if (ReadSector(slot, c, h, r, n, destination + done, piece,
-                   reports != nullptr ? &health : nullptr) < piece) {
+    int size = -1;
+    const bool whole = ReadSector(slot, c, h, r, n, destination + done, piece,
+                                  reports != nullptr ? &health : nullptr, &size) == piece;
+    if (reports != nullptr && !Allocated([reports, slot, c, h, r, n, size, whole, &health] {
+          reports->push_back({slot, c, h, r, n, size >= 0, std::max(size, 0), whole, health});
+        })) {
       return done;
     }
-    if (reports != nullptr && !Allocated([reports, slot, c, h, r, &health] {
-          reports->push_back({slot, c, h, r, health});
-        })) {
+    if (!whole) {
       return done;
     }
     done += piece;

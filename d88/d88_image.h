@@ -94,15 +94,24 @@ struct SectorHealth {
   bool Sound() const { return !ReadError() && !Deleted() && !differing_copy; }
 };
 
-// One sector that ReadSectors put into its destination: the slot it was found in, its ID (N is
-// the run's) and its health.
+// One sector that ReadSectors looked for: the slot and the ID it looked for, whether a record
+// has that ID and how much data it holds, whether the run got all it wanted of it, and its health.
+// The sector a run stopped at is among them, not whole.
 struct SectorReport {
   int slot = 0;
   int c = 0;
   int h = 0;
   int r = 0;
+  int n = 0;
+  bool found = false;
+  int data_size = 0;   // the record's data-size field, when found
+  bool whole = false;  // its piece of the run was read in full
   SectorHealth health;
 };
+
+// How one call ended: with all it asked for, at the end of what the dump holds (a sector missing
+// or short, the end of the file), or cut short by a failed read or by memory running out.
+enum class Outcome { kWhole, kEnd, kReadFailed, kOutOfMemory };
 
 // What look-ups have cost since the file was opened, for tests and the benchmark.
 struct ReaderStats {
@@ -132,6 +141,8 @@ class D88Image {
   // counts among the failed reads; how many of those were memory's.
   bool OutOfMemory() const { return file_.OutOfMemory(); }
   std::int64_t MemoryFailures() const { return file_.MemoryFailures(); }
+  // Whether a read has failed for a reason other than memory since the file was opened.
+  bool ReadFailedBesidesMemory() const { return file_.ReadFailures() > file_.MemoryFailures(); }
   // The open file's identity, or null when it has none (see FileReader::Identity).
   const FileIdentity* Identity() const { return file_.Identity(); }
 
@@ -151,20 +162,23 @@ class D88Image {
   // Disk-size field of the current image (0 when none is current), and how many of those bytes
   // the file holds: fewer when the file ends inside the image. The header is always whole.
   std::uint32_t DiskSize() const { return disk_size_; }
-  std::int64_t HeldSize();
+  // With `outcome`, whether a failed read or memory spoiled the look for the end.
+  std::int64_t HeldSize(Outcome* outcome = nullptr);
 
   // Copies at most `maximum` bytes of the first record in `slot` whose ID is (c, h, r, n).
   // Returns the bytes copied; 0 when the sector is not found. With `health`, says what the dump
-  // says of the sector copied (a default SectorHealth when nothing was copied).
+  // says of the sector copied (a default SectorHealth when nothing was copied); with
+  // `data_size`, the record's data-size field, or -1 when no record was found.
   int ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
-                 SectorHealth* health = nullptr);
+                 SectorHealth* health = nullptr, int* data_size = nullptr);
 
   // Reads `total` bytes from consecutive sectors of 128 << n bytes each, starting at (c, h, r, n)
   // in `slot` and moving to the next slot after the last sector number. Returns the bytes of the
   // whole pieces read before the first sector that was missing or short. With `reports`, it is
-  // cleared and given one report per piece counted in the result, in run order.
+  // cleared and given one report per sector looked for, in run order, the one that stopped the
+  // run included. With `outcome`, how the run ended.
   int ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
-                  std::vector<SectorReport>* reports = nullptr);
+                  std::vector<SectorReport>* reports = nullptr, Outcome* outcome = nullptr);
 
   // Whether ReadSector would find (c, h, r, n) in `slot`, without copying its data. When it
   // would, `data_size` gets the record's data-size field and `health` what the dump says of it.
@@ -224,6 +238,17 @@ class D88Image {
   // for no later look-up.
   static void Settle(TrackIndex& track);
   bool ByteAt(std::int64_t position);
+  std::int64_t LookForEnd();
+  int ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
+              std::vector<SectorReport>* reports);
+  // The failures counted so far, and what a call that began with `before` met: a call's own
+  // outcome, until the file reader gives one of its own.
+  struct Failures {
+    std::int64_t reads;
+    std::int64_t memory;
+  };
+  Failures Counted() const { return {file_.ReadFailures(), file_.MemoryFailures()}; }
+  Outcome Since(const Failures& before, bool whole) const;
 
   FileReader file_;
   int image_count_ = 0;

@@ -44,6 +44,19 @@ struct Extent {
   int length;  // bytes
 };
 
+// A sector's ID.
+struct SectorId {
+  int c;
+  int h;
+  int r;
+  int n;
+};
+
+// Where a file's run of sectors starts: C = slot / 2, H = slot % 2, N kSizeCode.
+constexpr SectorId FirstSector(const Extent& extent) {
+  return {extent.slot >> 1, extent.slot & 1, extent.first_sector, kSizeCode};
+}
+
 // A cut that has a name of its own.
 struct NamedExtent {
   const char* name;
@@ -132,6 +145,7 @@ inline constexpr ExtentTable kDiskBTables[] = {{"MA1", kMA1}, {"MB1", kMB1}};
 // and its files, the named cuts first, then each numbered table. A disk with no files is only
 // reported.
 struct DiskKind {
+  const char* name;  // as the messages and the web page call it
   const DiskLabel& label;
   const char* recognised;
   Rows<NamedExtent> fixed;
@@ -140,9 +154,9 @@ struct DiskKind {
 
 // In the order the labels are compared; no two disks share a label.
 inline constexpr DiskKind kDiskKinds[] = {
-    {kDiskALabel, kDiskARecognised, kDiskAFixed, kDiskATables},
-    {kDiskBLabel, kDiskBRecognised, {}, kDiskBTables},
-    {kUserDiskLabel, kUserDiskRecognised, {}, {}},
+    {"Disk A", kDiskALabel, kDiskARecognised, kDiskAFixed, kDiskATables},
+    {"Disk B", kDiskBLabel, kDiskBRecognised, {}, kDiskBTables},
+    {"User Disk", kUserDiskLabel, kUserDiskRecognised, {}, {}},
 };
 
 // Every cut is read whole into the work buffer, so a disk whose cut could not be is refused when

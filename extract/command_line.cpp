@@ -47,15 +47,27 @@ bool WaitsBeforeClosing(const ProgramStart& start) {
 
 namespace {
 
+int RunOn(int argc, const char* const argv[]) {
+  Run run(false, argc == 2 && AsksForTheVersion(argv[1]) ? Version() : nullptr);
+  const RunAccount& account = run.Extract(argc, argv);
+  // --help, -h and the like are paths too (a D88 file may have such a name), but one that
+  // cannot be opened was most likely meant as a question.
+  if (!account.usage_error && !account.opened && !account.version_answered &&
+      LooksLikeAnOption(argv[1])) {
+    Print(stderr, kUsageFormat, ProgramName(argc, argv));
+  }
+  return ExitStatus(account);
+}
+
 int RunWords(int argc, char* argv[]) {
   std::vector<std::string> words;
   if (!system::SystemCommandLine(words)) {
-    return ExtractionRun(argc, argv);
+    return RunOn(argc, argv);
   }
   std::vector<const char*> pointers(words.size() + 1, nullptr);
   std::transform(words.begin(), words.end(), pointers.begin(),
                  [](const std::string& word) { return word.c_str(); });
-  return ExtractionRun(static_cast<int>(words.size()), pointers.data());
+  return RunOn(static_cast<int>(words.size()), pointers.data());
 }
 
 }  // namespace

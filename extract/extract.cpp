@@ -1,17 +1,14 @@
-// The extraction run: each image recognised by its label, the files of the known disks cut.
+// The extraction run: each image recognised by its label, the files of the known disks cut, and
+// the account of it all kept as it goes.
 #include "extract/extract.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <new>
+#include <utility>
 
 #include "d88/d88_header.h"
-#include "d88/d88_image.h"
-#include "extract/command_line.h"
-#include "extract/console.h"
 #include "extract/messages.h"
 #include "extract/output_file.h"
 
@@ -19,121 +16,88 @@ namespace extract {
 
 namespace {
 
-// The run's state, all of it. The one reader and the one buffer of the run; the reader's stream
-// stays open until the program exits.
-d88::D88Image image;
-std::array<std::uint8_t, kWorkBufferSize> work_buffer;
-// Whether this run has said that a read of the D88 file failed, and that memory ran out.
-bool read_failure_reported = false;
-bool memory_failure_reported = false;
-// What the dump says of the sectors of the cut in progress.
-std::vector<d88::SectorReport> sector_reports;
+// One slot's records are listed up to this many for the map; a track with more is listed in part.
+constexpr int kMaxRecordsListed = 1024;
 
-// Cuts every file of the disk; true when all came out whole. The rest of a file's first sector
-// ID follows from its slot: C = slot / 2, H = slot % 2.
-bool CutDisk(const DiskKind& disk) {
-  bool complete = true;
-  ForEachFile(disk, [&complete](const char* name, const Extent& row) {
-    complete = CutFile(name, row.slot, row.slot >> 1, row.slot & 1, row.first_sector, kSizeCode, 0,
-                       row.length) &&
-               complete;
-  });
-  return complete;
-}
-
-// The disk whose label the work buffer starts with, or none. Decided before any cut, which
-// fills the same buffer.
-const DiskKind* Recognise() {
-  for (const DiskKind& disk : kDiskKinds) {
-    if (std::memcmp(work_buffer.data(), disk.label.data(), kLabelLength) == 0) {
-      return &disk;
-    }
+std::size_t FileCount(const DiskKind& disk) {
+  std::size_t count = disk.fixed.count;
+  for (const ExtentTable& table : disk.tables) {
+    count += table.rows.count;
   }
-  return nullptr;
+  return count;
 }
 
-// The known disk whose label sector the current image holds, or none; the sector is read into the
-// work buffer.
-const DiskKind* KnownDisk() {
-  const int label = image.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN,
-                                     work_buffer.data(), kLabelSectorMaximum);
-  return label >= kLabelLength ? Recognise() : nullptr;
-}
-
-// A failed read of the D88 file is said once a run, however many look-ups it spoils; so is a
-// look-up that memory ran out for, which the reader counts among its failed reads.
-void ReportReadFailure() {
-  if (image.OutOfMemory() && !memory_failure_reported) {
-    memory_failure_reported = true;
-    Print(stderr, kOutOfMemory);
-  }
-  if (image.ReadFailures() > image.MemoryFailures() && !read_failure_reported) {
-    read_failure_reported = true;
-    Print(stderr, kCannotRead);
+// Room made in advance spares a copy as the account grows; without it the account still grows,
+// and says so when that fails.
+template <typename T>
+void Reserve(std::vector<T>& vector, std::size_t count) {
+  try {
+    vector.reserve(count);
+  } catch (const std::bad_alloc&) {
   }
 }
 
-// Whether the run has met a sector or an image that the dump itself says is not what the disk
-// held: the files are cut as the dump has them, and the status says they may be wrong.
-bool dump_flawed = false;
-
-// What the controller said of a sector it could not read, by its status byte.
-struct StatusMessage {
-  std::uint8_t status;
-  const char* format;
-};
-constexpr StatusMessage kStatusMessages[] = {
-    {d88::kStatusIdCrcError, kSectorIdCrcErrorFormat},
-    {d88::kStatusDataCrcError, kSectorDataCrcErrorFormat},
-    {d88::kStatusNoAddressMark, kSectorNoAddressMarkFormat},
-    {d88::kStatusNoDataMark, kSectorNoDataMarkFormat},
-};
-
-const char* ReadErrorFormat(std::uint8_t status) {
-  for (const StatusMessage& row : kStatusMessages) {
-    if (row.status == status) {
-      return row.format;
-    }
+WriteOutcome FromWriteResult(WriteResult result) {
+  switch (result) {
+    case WriteResult::kWritten:
+      return WriteOutcome::kWritten;
+    case WriteResult::kNotAFile:
+      return WriteOutcome::kNotAFile;
+    case WriteResult::kProtected:
+      return WriteOutcome::kTheD88File;
+    case WriteResult::kCannotWrite:
+      break;
   }
-  return kSectorErrorFormat;
+  return WriteOutcome::kCannotWrite;
 }
 
-// Says, once for each sector whose bytes went into the file `name`, what the dump says of it.
-// A sector wholly inside the skipped bytes is not in the file, and not named.
-void ReportSectors(const char* name, int n, int skip) {
-  const int sector_length = 128 << n;
-  for (std::size_t i = 0; i < sector_reports.size(); ++i) {
-    if (static_cast<std::int64_t>(i + 1) * sector_length <= skip) {
-      continue;
-    }
-    const d88::SectorReport& sector = sector_reports[i];
-    const d88::SectorHealth& health = sector.health;
-    if (health.ReadError()) {
-      Print(stderr, ReadErrorFormat(health.status), name, sector.c, sector.h, sector.r,
-            health.status);
-      dump_flawed = true;
-    }
-    // Deleted data is a state the disk's own software writes, read without error: worth a
-    // note, not a flaw of the dump.
-    if (health.Deleted()) {
-      Print(stderr, kSectorDeletedFormat, name, sector.c, sector.h, sector.r);
-    }
-    if (health.differing_copy) {
-      Print(stderr, kSectorDifferingCopyFormat, name, sector.c, sector.h, sector.r);
-      dump_flawed = true;
-    }
+}  // namespace
+
+const char* ProgramName(int argc, const char* const argv[]) {
+  if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
+    return argv[0];
   }
+  return kDefaultProgramName;
 }
 
-// An image whose disk size reaches past the end of the file: its cuts take what is there. A read
-// that fails while the end is looked for could pass for it: the failure is said instead.
-void ReportCutShort(int index) {
-  const std::int64_t failures = image.ReadFailures();
-  const std::int64_t held = image.HeldSize();
-  if (held < image.DiskSize() && image.ReadFailures() == failures) {
-    Print(stderr, kImageCutShortFormat, "", index + 1, image.DiskSize(), held);
-    dump_flawed = true;
+void Run::AccountFailed() {
+  account_failed_ = true;
+  NoteFailures();
+}
+
+void Run::NoteFailures() {
+  account_.read_failed = reader_.ReadFailedBesidesMemory();
+  account_.out_of_memory = reader_.OutOfMemory() || account_failed_;
+}
+
+bool Run::Open(const char* path) {
+  account_.opened = false;
+  try {
+    buffer_.resize(kWorkBufferSize);
+  } catch (const std::bad_alloc&) {
+    AccountFailed();
+    RunPrinter::NotOpened(account_);
+    return false;
   }
+  if (!reader_.Open(path)) {
+    NoteFailures();
+    // Asked by the same rule as --help, but answered alone, as a question that was meant.
+    account_.version_answered = version_answer_ != nullptr && !account_.out_of_memory;
+    if (account_.version_answered) {
+      RunPrinter::Version(version_answer_);
+    } else {
+      RunPrinter::NotOpened(account_);
+    }
+    return false;
+  }
+  account_.opened = true;
+  account_.images_looked_at = reader_.ImageCount();
+  reader_.SetSectorRange(kFirstSector, kLastSector);
+  NoteFailures();
+  printer_.Failures(account_);
+  account_.not_a_d88_file = !CanBeD88File();
+  Reserve(account_.images, static_cast<std::size_t>(reader_.ImageCount()));
+  return true;
 }
 
 // Whether the file can be a D88 file at all: it is, when its first image's header reads as one,
@@ -141,108 +105,208 @@ void ReportCutShort(int index) {
 // failed and left the question open. Otherwise a text or an archive would be said to be a D88
 // file cut short, its disk size being whatever its bytes spell. The labels are read here only
 // for a file whose first header fails.
-bool CanBeD88File(int count) {
-  if (count > 0 && image.SelectImage(0) && d88::PlausibleHeader(image)) {
+bool Run::CanBeD88File() {
+  const int count = reader_.ImageCount();
+  if (count > 0 && reader_.SelectImage(0) && d88::PlausibleHeader(reader_)) {
     return true;
   }
   for (int i = 0; i < count; ++i) {
-    image.SelectImage(i);
-    if (KnownDisk() != nullptr) {
+    reader_.SelectImage(i);
+    if (Recognise(ReadLabel(nullptr)) != nullptr) {
       return true;
     }
   }
-  return image.ReadFailed();
+  NoteFailures();
+  return account_.read_failed || account_.out_of_memory;
 }
 
-}  // namespace
+// Reads the current image's label sector into the buffer; the bytes read. With `size`, the
+// record's data size, or -1 when no record has the label's ID.
+int Run::ReadLabel(int* size) {
+  return reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.data(),
+                            kLabelSectorMaximum, nullptr, size);
+}
 
-bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length) {
-  if (skip < 0 || length < 0 || length > kWorkBufferSize - skip) {
-    return false;
+// The disk whose label the buffer starts with, or none. Decided before any cut, which fills the
+// same buffer.
+const DiskKind* Run::Recognise(int label_bytes) const {
+  if (label_bytes < kLabelLength) {
+    return nullptr;
   }
-  const std::int64_t failures = image.ReadFailures();
-  const std::int64_t memory_failures = image.MemoryFailures();
-  const int got =
-      image.ReadSectors(slot, c, h, r, n, work_buffer.data(), skip + length, &sector_reports);
-  // Only what this run read goes into the file: the rest of the buffer belongs to other cuts.
-  const int kept = std::max(0, got - skip);
-  Print(stdout, kCuttingFormat, name);
-  ReportReadFailure();
-  ReportSectors(name, n, skip);
-  // A cut that a failed read made short is not the disk's truth, and must not replace what the
-  // name holds, perhaps a whole copy from an earlier run. The reader's failures are counted over
-  // the run, so only this cut's own count.
-  if (image.ReadFailures() != failures) {
-    // Memory that ran out has been said as such; the file could not be written, not read.
-    const bool read_failed =
-        image.ReadFailures() - failures > image.MemoryFailures() - memory_failures;
-    Print(stderr, read_failed ? kNotWrittenAfterReadFailureFormat : kCannotWriteFormat, name);
-    return false;
+  for (const DiskKind& disk : kDiskKinds) {
+    if (std::memcmp(buffer_.data(), disk.label.data(), kLabelLength) == 0) {
+      return &disk;
+    }
   }
-  // The D88 file is never replaced, under any name that leads to it: the rest of the run still
-  // reads it, and it is the user's.
-  const WriteResult result = WriteOutputFile(name, work_buffer.data() + skip,
-                                             static_cast<std::size_t>(kept), image.Identity());
-  if (kept < length) {
-    Print(stderr, kShortReadFormat, name, length, kept);
+  return nullptr;
+}
+
+void Run::SelectImage(int index) {
+  image_ = ImageAccount{};
+  image_.index = index;
+  reader_.SelectImage(index);
+  std::memcpy(image_.name.data(), reader_.Name(), image_.name.size());
+  image_.media_type = reader_.MediaType();
+  image_.disk_size = reader_.DiskSize();
+  // A read that fails while the end is looked for could pass for it: the failure is said instead.
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const std::int64_t held = reader_.HeldSize(&outcome);
+  const bool looked = outcome == d88::Outcome::kWhole || outcome == d88::Outcome::kEnd;
+  image_.held = looked ? held : image_.disk_size;
+  RunPrinter::ImageSelected(account_, image_);
+
+  int size = -1;
+  const int label = ReadLabel(&size);
+  image_.label = {kLabelSlot,
+                  0,
+                  0,
+                  kLabelSectorR,
+                  kLabelSectorN,
+                  size >= 0,
+                  std::max(size, 0),
+                  label >= kLabelLength,
+                  {}};
+  NoteFailures();
+  printer_.Failures(account_);
+  image_.kind = Recognise(label);
+  if (image_.kind != nullptr) {
+    account_.known = true;
+    RunPrinter::Recognised(image_);
+    Reserve(image_.files, FileCount(*image_.kind));
   }
-  if (result != WriteResult::kWritten) {
-    Print(stderr, kCannotWriteFormat, name);
+}
+
+const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip) {
+  FileAccount& file = file_;
+  try {
+    file.name = name;
+  } catch (const std::bad_alloc&) {
+    file.write = WriteOutcome::kOutOfMemory;
+    AccountFailed();
+    return file;
   }
-  return result == WriteResult::kWritten && kept == length;
+  file.extent = extent;
+  file.skip = skip;
+  file.length = extent.length;
+  file.kept = 0;
+  file.stop = StopReason::kNone;
+  file.sectors.clear();
+  file.write = WriteOutcome::kWritten;
+  if (skip < 0 || extent.length < 0 || extent.length > kWorkBufferSize - skip) {
+    file.write = WriteOutcome::kCannotWrite;
+    return file;
+  }
+  const int total = skip + extent.length;
+  constexpr int kSectorLength = 128 << kSizeCode;
+  Reserve(file.sectors, static_cast<std::size_t>(total / kSectorLength) + 2);
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const SectorId first = FirstSector(extent);
+  const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
+                                      buffer_.data(), total, &file.sectors, &outcome);
+  // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
+  file.kept = std::max(0, got - skip);
+  switch (outcome) {
+    case d88::Outcome::kWhole:
+      break;
+    case d88::Outcome::kEnd:
+      file.stop = !file.sectors.empty() && file.sectors.back().found ? StopReason::kShort
+                                                                     : StopReason::kMissing;
+      break;
+    // A cut that a failed read or memory made short is not the disk's truth, and must not
+    // replace what the name holds, perhaps a whole copy from an earlier run.
+    case d88::Outcome::kReadFailed:
+      file.stop = StopReason::kReadFailed;
+      file.write = WriteOutcome::kNotWrittenAfterReadFailure;
+      break;
+    case d88::Outcome::kOutOfMemory:
+      file.stop = StopReason::kOutOfMemory;
+      file.write = WriteOutcome::kOutOfMemory;
+      break;
+  }
+  NoteFailures();
+  printer_.FileRead(account_, file);
+  if (file.write == WriteOutcome::kWritten) {
+    // The D88 file is never replaced, under any name that leads to it: the rest of the run still
+    // reads it, and it is the user's.
+    file.write = FromWriteResult(WriteOutputFile(
+        name, buffer_.data() + skip, static_cast<std::size_t>(file.kept), reader_.Identity()));
+    RunPrinter::FileWritten(file);
+  }
+  try {
+    image_.files.push_back(std::move(file));
+    return image_.files.back();
+  } catch (const std::bad_alloc&) {
+    AccountFailed();
+    return file;
+  }
+}
+
+void Run::DescribeTracks() {
+  try {
+    std::vector<std::uint8_t> ids(std::size_t{kMaxRecordsListed} * 4);
+    for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
+      const int bytes = reader_.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
+      TrackRecords track;
+      track.slot = slot;
+      for (int at = 0; at + 4 <= bytes; at += 4) {
+        TrackRecord record{ids[at], ids[at + 1], ids[at + 2], ids[at + 3], {}, false};
+        // The first record of an ID is the one every look-up gets; a later one is only marked
+        // as such, and only when a look-up reaches the first.
+        const auto same_id = [&record](const TrackRecord& earlier) {
+          return earlier.c == record.c && earlier.h == record.h && earlier.r == record.r &&
+                 earlier.n == record.n;
+        };
+        record.later_copy = std::any_of(track.records.begin(), track.records.end(), same_id);
+        if (record.later_copy || reader_.FindSector(slot, record.c, record.h, record.r, record.n,
+                                                    nullptr, &record.health)) {
+          track.records.push_back(record);
+        }
+      }
+      if (!track.records.empty()) {
+        image_.tracks.push_back(std::move(track));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    AccountFailed();
+  }
+  NoteFailures();
+}
+
+void Run::FinishImage() {
+  if (describe_tracks_) {
+    DescribeTracks();
+  }
+  try {
+    account_.images.push_back(std::move(image_));
+  } catch (const std::bad_alloc&) {
+    AccountFailed();
+  }
+}
+
+const RunAccount& Run::Extract(int argc, const char* const argv[]) {
+  if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
+    account_.usage_error = true;
+    RunPrinter::Usage(ProgramName(argc, argv));
+    return account_;
+  }
+  if (!Open(argv[1])) {
+    return account_;
+  }
+  for (int i = 0; i < reader_.ImageCount(); ++i) {
+    SelectImage(i);
+    if (image_.kind != nullptr) {
+      ForEachFile(*image_.kind,
+                  [this](const char* name, const Extent& extent) { CutFile(name, extent); });
+    }
+    FinishImage();
+  }
+  printer_.End(account_);
+  return account_;
 }
 
 int ExtractionRun(int argc, const char* const argv[]) {
-  const char* program = kDefaultProgramName;
-  if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] != '\0') {
-    program = argv[0];
-  }
-  if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
-    Print(stderr, kUsageFormat, program);
-    return kExitFailure;
-  }
-  if (!image.Open(argv[1])) {
-    // Asked by the same rule as --help below, but answered alone, as a question that was meant.
-    if (!image.OutOfMemory() && AsksForTheVersion(argv[1])) {
-      Print(stdout, kVersionFormat, Version());
-      return kExitOk;
-    }
-    Print(stderr, image.OutOfMemory() ? kOutOfMemory : kCannotOpen);
-    // --help, -h and the like are paths too (a D88 file may have such a name), but one that
-    // cannot be opened was most likely meant as a question.
-    if (LooksLikeAnOption(argv[1])) {
-      Print(stderr, kUsageFormat, program);
-    }
-    return kExitFailure;
-  }
-  read_failure_reported = false;
-  memory_failure_reported = false;
-  dump_flawed = false;
-  ReportReadFailure();
-  const int count = image.ImageCount();
-  image.SetSectorRange(kFirstSector, kLastSector);
-  const bool d88_file = CanBeD88File(count);
-  bool complete = true;
-  bool known = false;
-  for (int i = 0; i < count; ++i) {
-    image.SelectImage(i);
-    if (d88_file) {
-      ReportCutShort(i);
-    }
-    const DiskKind* disk = KnownDisk();
-    ReportReadFailure();
-    if (disk != nullptr) {
-      known = true;
-      Print(stdout, disk->recognised);
-      complete = CutDisk(*disk) && complete;
-    }
-  }
-  // A failed read may have hidden the disk; the failure has been said.
-  if (!known && !image.ReadFailed()) {
-    Print(stderr, d88_file ? kNoKnownDiskFormat : kNotD88File, "", count);
-  }
-  // Even with every file whole, a failed read may have hidden images or sectors.
-  return complete && !dump_flawed && !image.ReadFailed() ? kExitOk : kExitIncomplete;
+  Run run;
+  return ExitStatus(run.Extract(argc, argv));
 }
 
 }  // namespace extract

@@ -1,21 +1,77 @@
 // The extraction run: recognises each disk image of a D88 file by its label and cuts the files
-// of the disks it knows into the current directory.
+// of the disks it knows into the current directory, saying on the console what it does and
+// keeping an account of it (run_account.h).
 #ifndef D88CUT_EXTRACT_EXTRACT_H_
 #define D88CUT_EXTRACT_EXTRACT_H_
 
+#include <cstdint>
+#include <vector>
+
+#include "d88/d88_image.h"
 #include "extract/catalogue.h"
+#include "extract/run_account.h"
+#include "extract/run_printer.h"
 
 namespace extract {
 
-inline constexpr int kExitOk = 0;
-// A usage error, or a D88 file that cannot be opened.
-inline constexpr int kExitFailure = 1;
-// The run completed, but a file came out short or could not be written, a read of the D88 file
-// failed, or a message could not be written.
-inline constexpr int kExitIncomplete = 2;
+// One run's state, all of it: the reader, the buffer every cut is read into, the account and
+// what the console has been told. Each run is an object of its own; the reader's file closes with
+// it.
+class Run {
+ public:
+  // With `describe_tracks`, each image's account lists the records of every track (the web
+  // page's map).
+  // With `version_answer`, a path that cannot be opened is answered with that version on standard
+  // output instead of the message that it cannot be opened, and the run ends as a success: how
+  // the command line answers --version.
+  explicit Run(bool describe_tracks = false, const char* version_answer = nullptr)
+      : describe_tracks_(describe_tracks), version_answer_(version_answer) {}
 
-// Takes the command-line words, program name first, and returns the exit status. The path is
-// bytes on POSIX systems and UTF-8 on Windows.
+  // The whole run on the command-line words, program name first. The path is bytes on POSIX
+  // systems and UTF-8 on Windows.
+  const RunAccount& Extract(int argc, const char* const argv[]);
+
+  // The steps of a run, for a test to take one at a time. Opens the D88 file; false, said on the
+  // console, when it cannot be opened.
+  bool Open(const char* path);
+  // Makes image `index` current and starts its account; says whether the file ends inside it.
+  void SelectImage(int index);
+  // Reads skip + length bytes of consecutive sectors from extent's first sector (C = slot / 2,
+  // H = slot % 2, N 1) of the current image and writes the last `length` of them to the file
+  // `name` (see output_file.h). A cut that ends short at a missing or short sector writes the
+  // bytes that were read; one that a failed read or memory made short writes nothing. Each is
+  // said as it happens. The account of the file, kept in the image's.
+  const FileAccount& CutFile(const char* name, const Extent& extent, int skip = 0);
+  // The image's account is complete: it joins the run's.
+  void FinishImage();
+
+  const RunAccount& Account() const { return account_; }
+
+ private:
+  // Memory ran out for the account itself, or for the buffer.
+  void AccountFailed();
+  // The reader's failures, into the account.
+  void NoteFailures();
+  const DiskKind* Recognise(int label_bytes) const;
+  int ReadLabel(int* size);
+  bool CanBeD88File();
+  void DescribeTracks();
+
+  bool describe_tracks_;
+  const char* version_answer_;
+  d88::D88Image reader_;
+  std::vector<std::uint8_t> buffer_;
+  RunAccount account_;
+  bool account_failed_ = false;
+  ImageAccount image_;
+  FileAccount file_;  // a file the image's account had no room for
+  RunPrinter printer_;
+};
+
+// The program name a run's usage line names: the first word, or the tool's own name.
+const char* ProgramName(int argc, const char* const argv[]);
+
+// A run on the command-line words (see Run::Extract); returns its exit status.
 int ExtractionRun(int argc, const char* const argv[]);
 
 // The run on the process's own command line, as main has it. On Windows the words are taken
@@ -23,13 +79,6 @@ int ExtractionRun(int argc, const char* const argv[]);
 // page reaches the file system whole. The standard streams are made sure of first and closed
 // last: a completed run whose messages could not all be written ends with kExitIncomplete.
 int RunCommandLine(int argc, char* argv[]);
-
-// Reads skip + length bytes of consecutive sectors from (c, h, r, n) in `slot` of the current
-// image and writes the last `length` of them to the file `name` (see output_file.h). A run that
-// ends short at a missing sector writes the bytes that were read and says so on standard error;
-// one that a failed read of the D88 file made short writes nothing, and says so. True when the
-// file holds all `length` bytes.
-bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, int length);
 
 }  // namespace extract
 

@@ -32,28 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCannotOpen = HexBytes(
-    "83 74 83 40 83 43 83 8B 82 F0 83 49 81 5B 83 76 83 93 82 C5 82 AB 82 DC 82 B9 82 F1 2E 0A");
-const std::string kDiskA =
-    HexBytes("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
-const std::string kDiskB =
-    HexBytes("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
-const std::string kCannotRead = HexBytes(
-    "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
-    "0A");
-// "標準出力に書き込めませんでした.\n"
-const std::string kCannotWriteOutput = HexBytes(
-    "95 57 8F 80 8F 6F 97 CD 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD "
-    "2E 0A");
-const std::string kUserDisk =
-    HexBytes("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
-
-// "NAME を書き込めませんでした.\n"
-std::string CannotWrite(const std::string& name) {
-  return name +
-         HexBytes("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
-}
-
 // Sectors R first to last of one slot.
 struct Span {
   int slot;
@@ -126,6 +104,17 @@ std::string Cutting(const std::vector<ExpectedFile>& files) {
     out += "cutting ... " + file.name + "\n";
   }
   return out;
+}
+
+// A run that recognised Disk B and cut it cleanly into `dir`: status 0, the recognition line and
+// a cutting line for each file, nothing on standard error, and each file with its sectors' bytes.
+void ExpectDiskBCutCleanly(const RunResult& run, const fs::path& dir) {
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
+  EXPECT_EQ(run.err, "");
+  for (const ExpectedFile& file : kDiskBFiles) {
+    EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
+  }
 }
 
 class EndToEnd : public ::testing::Test {
@@ -221,10 +210,7 @@ TEST_F(EndToEnd, AD88FileNamedLikeAnOptionIsCut) {
     SCOPED_TRACE(name);
     const TempDir dir;
     WriteFile(dir / name, LabelledDisk(kDiskBLabel).Build());
-    const RunResult run = RunTool({name}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
-    EXPECT_EQ(run.err, "");
+    ExpectDiskBCutCleanly(RunTool({name}, dir.path()), dir.path());
     EXPECT_EQ(ListDir(dir.path()).size(), kDiskBFiles.size() + 1);
   }
 }
@@ -303,10 +289,7 @@ TEST_F(EndToEnd, DiskAYieldsItsNineteenFiles) {
 }
 
 TEST_F(EndToEnd, DiskBYieldsItsEighteenFiles) {
-  const RunResult run = RunOn(LabelledDisk(kDiskBLabel).Build());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
-  EXPECT_EQ(run.err, "");
+  ExpectDiskBCutCleanly(RunOn(LabelledDisk(kDiskBLabel).Build()), dir_.path());
   ExpectFiles(kDiskBFiles);
   EXPECT_EQ(fs::file_size(dir_ / "MB100"), 256U);
 }
@@ -478,13 +461,7 @@ TEST_F(EndToEnd, OpensAJapanesePath) {
   const fs::path path = dir_ / name;
 #endif
   WriteFile(path, LabelledDisk(kDiskBLabel).Build());
-  const RunResult run = RunTool({name}, dir_.path());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
-  EXPECT_EQ(run.err, "");
-  for (const ExpectedFile& file : kDiskBFiles) {
-    EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir_ / file.name))) << file.name;
-  }
+  ExpectDiskBCutCleanly(RunTool({name}, dir_.path()), dir_.path());
 }
 
 // A D88 file that an output name leads to, by its own name or through a link, is never written:
@@ -550,13 +527,7 @@ TEST_F(EndToEnd, FileNamesInAnyScriptOpen) {
     EXPECT_EQ(missing.err, Lines(kCannotOpen));
 
     WriteFile(dir.path() / fs::u8path(name), LabelledDisk(kDiskBLabel).Build());
-    const RunResult run = RunTool({name}, dir.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
-    EXPECT_EQ(run.err, "");
-    for (const ExpectedFile& file : kDiskBFiles) {
-      EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
-    }
+    ExpectDiskBCutCleanly(RunTool({name}, dir.path()), dir.path());
   }
 }
 
@@ -1195,6 +1166,40 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
       }
     }
   }
+}
+
+// Memory that runs out while the images of a file with no known disk are looked at may have
+// hidden one: the run says it ran out of memory, and then does not claim that the file holds no
+// known disk. (Memory that fails the message itself loses it, as any failed write: status 2.)
+TEST_F(EndToEnd, MemoryThatRunsOutClaimsNoUnknownDisk) {
+  const std::string kOutOfMemory =
+      Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  WriteFile(dir_ / kDiskFile, Concat({StandardDisk(), StandardDisk()}));
+  bool said = false;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    RunOptions options;
+    options.program = kMemoryHelperFile;
+    const RunResult run = RunTool({std::to_string(n), "once", kDiskFile}, dir_.path(), options);
+    if (run.status >= 50) {
+      EXPECT_EQ(run.status, 50);  // the run made fewer allocations: the ordinary one
+      EXPECT_EQ(run.err, Lines(NoKnownDisk(2)));
+      break;
+    }
+    const bool ran_out = run.err.find(kOutOfMemory) != std::string::npos;
+    said = said || ran_out;
+    if (ran_out) {
+      // 1 when the D88 file could not be opened for it, 2 after.
+      EXPECT_EQ(run.err, kOutOfMemory);
+      EXPECT_TRUE(run.status == 1 || run.status == 2) << run.status;
+    } else if (run.err.empty()) {
+      EXPECT_EQ(run.status, 2) << "the message itself was lost to the memory";
+    } else {
+      EXPECT_EQ(run.err, Lines(NoKnownDisk(2)));
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+  EXPECT_TRUE(said);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The expected messages about the dump's health, built from their Shift_JIS bytes.
+// The expected messages, built from their Shift_JIS bytes.
 #include "expected_messages.h"
 
 #include <sstream>
@@ -23,6 +23,41 @@ std::string HexBytes(const std::string& text) {
     out += static_cast<char>(value);
   }
   return out;
+}
+
+const std::string kCannotOpen = HexBytes(
+    "83 74 83 40 83 43 83 8B 82 F0 83 49 81 5B 83 76 83 93 82 C5 82 AB 82 DC 82 B9 82 F1 2E 0A");
+const std::string kDiskA =
+    HexBytes("44 69 73 6B 20 41 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kDiskB =
+    HexBytes("44 69 73 6B 20 42 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kUserDisk =
+    HexBytes("55 73 65 72 20 44 69 73 6B 20 82 F0 94 46 8E AF 82 B5 82 DC 82 B5 82 BD 2E 0A");
+const std::string kCannotRead = HexBytes(
+    "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
+    "0A");
+const std::string kCannotWriteOutput = HexBytes(
+    "95 57 8F 80 8F 6F 97 CD 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD "
+    "2E 0A");
+const std::string kPressEnterToClose =
+    "Enter " + HexBytes("83 4C 81 5B 82 F0 89 9F 82 B7 82 C6 95 C2 82 B6 82 DC 82 B7") +
+    " / Press Enter to close: ";
+
+std::string CannotWrite(const std::string& name) {
+  return name +
+         HexBytes("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
+}
+
+std::string NotWrittenAfterReadFailure(const std::string& name) {
+  return name + HexBytes(
+                    "20 82 CD 83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 C8 82 A9 82 "
+                    "C1 82 BD 82 CC 82 C5 8F 91 82 AB 8D 9E 82 DD 82 DC 82 B9 82 F1 82 C5 82 B5 82 "
+                    "BD 2E 0A");
+}
+
+std::string OutputFolder(const std::string& path) {
+  return HexBytes("8F 91 82 AB 8F 6F 82 B5 90 E6 82 CC 83 74 83 48 83 8B 83 5F 81 5B") +
+         " / Output folder: " + path + "\n";
 }
 
 std::string SectorReadError(const std::string& name, int c, int h, int r, std::uint8_t status) {

@@ -1,5 +1,5 @@
-// The messages about the dump's health, spelled out as the Shift_JIS bytes the tool must write,
-// independently of the tool's own message table.
+// The tool's messages, spelled out as the Shift_JIS bytes it must write, independently of the
+// tool's own message table.
 #ifndef D88CUT_TESTS_EXPECTED_MESSAGES_H_
 #define D88CUT_TESTS_EXPECTED_MESSAGES_H_
 
@@ -10,6 +10,26 @@ namespace d88test {
 
 // "83 74 83 40" -> the bytes.
 std::string HexBytes(const std::string& text);
+
+// "ファイルをオープンできません.\n"
+extern const std::string kCannotOpen;
+// "Disk A を認識しました.\n", and the same of Disk B and the User Disk.
+extern const std::string kDiskA;
+extern const std::string kDiskB;
+extern const std::string kUserDisk;
+// "ファイルを読み込めませんでした.\n"
+extern const std::string kCannotRead;
+// "標準出力に書き込めませんでした.\n"
+extern const std::string kCannotWriteOutput;
+// "Enter キーを押すと閉じます / Press Enter to close: "
+extern const std::string kPressEnterToClose;
+
+// "NAME を書き込めませんでした.\n"
+std::string CannotWrite(const std::string& name);
+// "NAME はファイルを読み込めなかったので書き込みませんでした.\n"
+std::string NotWrittenAfterReadFailure(const std::string& name);
+// "書き出し先のフォルダー / Output folder: PATH\n"
+std::string OutputFolder(const std::string& path);
 
 // "NAME のセクタ C c H h R r " followed by what the dump says of it, for each status byte that
 // says the controller could not read the sector (its kind and "(状態 XX).").

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
 #include "extract/catalogue.h"
-#include "extract/messages.h"
 #include "test_util.h"
 #include "tool_command.h"
 
@@ -293,7 +293,7 @@ TEST_F(Replace, PlantedNamesAreReplacedOrLeftAloneNeverWrittenThrough) {
   EXPECT_EQ(run.status, 2);
   std::string err;
   for (const char* name : {"MA103", "MA104", "MA105", "MA106"}) {
-    err += name + std::string(extract::kCannotWriteFormat).substr(2);  // after the "%s"
+    err += CannotWrite(name);
   }
   EXPECT_EQ(run.err, err);
   EXPECT_EQ(ReadFile(elsewhere / "thesis.txt"), ToBytes("years of work"));

@@ -625,8 +625,8 @@ TEST_F(D88ImageTest, OnlyCopiesInsideTheTrackCount) {
   }
 }
 
-// A run reports each sector it counts, with where it was found; a sector that ends the run
-// short is not among them.
+// A run reports each sector it looks for, with where it was found; the sector that ends the run
+// short is the last of them, not whole, and says whether a record had its ID.
 TEST_F(D88ImageTest, RunsReportEachSectorTheyCount) {
   Image disk = StandardDisk();
   disk.tracks[12][15].status = 0xB0;  // slot 12 R16
@@ -645,18 +645,40 @@ TEST_F(D88ImageTest, RunsReportEachSectorTheyCount) {
     EXPECT_EQ(reports[i].c, expected[i][1]);
     EXPECT_EQ(reports[i].h, expected[i][2]);
     EXPECT_EQ(reports[i].r, expected[i][3]);
+    EXPECT_EQ(reports[i].n, 1);
+    EXPECT_TRUE(reports[i].found);
+    EXPECT_EQ(reports[i].data_size, 256);
+    EXPECT_TRUE(reports[i].whole);
   }
   EXPECT_TRUE(reports[0].health.Sound());
   EXPECT_EQ(reports[1].health.status, 0xB0);
   EXPECT_EQ(reports[2].health.deleted_mark, 0x10);
   EXPECT_TRUE(reports[3].health.Sound());
-  // The short sector ends the run; a last piece it can fill is counted and reported.
-  EXPECT_EQ(image_.ReadSectors(12, 6, 0, 16, 1, out.data(), 1024, &reports), 3 * 256);
-  EXPECT_EQ(reports.size(), 3U);
-  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 100, &reports), 100);
+  // The short sector ends the run, reported last; a last piece it can fill is counted and
+  // reported whole.
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  EXPECT_EQ(image_.ReadSectors(12, 6, 0, 16, 1, out.data(), 1024, &reports, &outcome), 3 * 256);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);
+  ASSERT_EQ(reports.size(), 4U);
+  EXPECT_EQ(reports[3].r, 3);
+  EXPECT_TRUE(reports[3].found);
+  EXPECT_EQ(reports[3].data_size, 100);
+  EXPECT_FALSE(reports[3].whole);
+  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 100, &reports, &outcome), 100);
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
   ASSERT_EQ(reports.size(), 1U);
   EXPECT_EQ(reports[0].r, 3);
-  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 0, &reports), 0);
+  EXPECT_TRUE(reports[0].whole);
+  // A missing sector: no record has its ID.
+  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 17, 1, out.data(), 256, &reports, &outcome), 0);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);
+  ASSERT_EQ(reports.size(), 1U);
+  EXPECT_FALSE(reports[0].found);
+  EXPECT_EQ(reports[0].data_size, 0);
+  EXPECT_FALSE(reports[0].whole);
+  EXPECT_TRUE(reports[0].health.Sound());
+  EXPECT_EQ(image_.ReadSectors(13, 6, 1, 3, 1, out.data(), 0, &reports, &outcome), 0);
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
   EXPECT_TRUE(reports.empty());
 }
 
@@ -857,6 +879,10 @@ class Differential : public D88ImageTest {
             ASSERT_EQ(reports[i].c, expected_reports[i].c);
             ASSERT_EQ(reports[i].h, expected_reports[i].h);
             ASSERT_EQ(reports[i].r, expected_reports[i].r);
+            ASSERT_EQ(reports[i].n, expected_reports[i].n);
+            ASSERT_EQ(reports[i].found, expected_reports[i].found);
+            ASSERT_EQ(reports[i].data_size, expected_reports[i].data_size);
+            ASSERT_EQ(reports[i].whole, expected_reports[i].whole);
             ASSERT_EQ(reports[i].health.status, expected_reports[i].health.status);
             ASSERT_EQ(reports[i].health.deleted_mark, expected_reports[i].health.deleted_mark);
             ASSERT_EQ(reports[i].health.differing_copy, expected_reports[i].health.differing_copy);

@@ -206,5 +206,48 @@ TEST(ReaderFaults, AFileOnDescriptorZeroIsTheOneHeld) {
 
 #endif
 
+// A run of sectors and a look for an image's end say how they ended, each of its own: a later
+// call that fails nothing is whole again, however many reads failed before it.
+TEST(ReaderFaults, EachCallSaysHowItEnded) {
+  TempDir dir;
+  const Bytes whole = LongFirstRecord().Build();
+  WriteFile(dir / "disk.d88", whole);
+  d88::D88Image image;
+  ASSERT_TRUE(image.Open((dir / "disk.d88").u8string().c_str()));
+  ASSERT_TRUE(image.SelectImage(0));
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  {
+    const SystemFaults fault(1, IoError());
+    image.HeldSize(&outcome);
+    EXPECT_TRUE(fault.Failed());
+  }
+  EXPECT_EQ(outcome, d88::Outcome::kReadFailed);
+  EXPECT_EQ(image.HeldSize(&outcome), static_cast<std::int64_t>(whole.size()));
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
+
+  std::vector<std::uint8_t> data(512);
+  {
+    const SystemFaults fault(1, IoError());
+    EXPECT_EQ(image.ReadSectors(0, 0, 0, 3, 1, data.data(), 256, nullptr, &outcome), 0);
+    EXPECT_TRUE(fault.Failed());
+  }
+  EXPECT_EQ(outcome, d88::Outcome::kReadFailed);
+  EXPECT_EQ(image.ReadSectors(0, 0, 0, 3, 1, data.data(), 256, nullptr, &outcome), 256);
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
+  // R 3 is the last record: a run of two ends at R 4, which no record has.
+  EXPECT_EQ(image.ReadSectors(0, 0, 0, 3, 1, data.data(), 512, nullptr, &outcome), 256);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);
+  EXPECT_TRUE(image.ReadFailedBesidesMemory());
+  EXPECT_FALSE(image.OutOfMemory());
+
+  // The file ends inside the image: the end, not a failure.
+  WriteFile(dir / "short.d88", Bytes(whole.begin(), whole.end() - 10));
+  ASSERT_TRUE(image.Open((dir / "short.d88").u8string().c_str()));
+  ASSERT_TRUE(image.SelectImage(0));
+  EXPECT_EQ(image.HeldSize(&outcome), static_cast<std::int64_t>(whole.size()) - 10);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);
+  EXPECT_FALSE(image.ReadFailedBesidesMemory());
+}
+
 }  // namespace
 }  // namespace d88test

@@ -15,8 +15,8 @@ bool Fits(int named_length, int row_length) {
   const extract::Extent rows[] = {{2, 1, 256}, {2, 2, row_length}};
   const extract::ExtentTable tables[] = {{"T", rows}};
   const extract::DiskKind disks[] = {
-      {extract::kUserDiskLabel, "", {}, {}},
-      {extract::kDiskALabel, "", named, tables},
+      {"U", extract::kUserDiskLabel, "", {}, {}},
+      {"A", extract::kDiskALabel, "", named, tables},
   };
   return extract::EveryCutFitsWorkBuffer(disks);
 }

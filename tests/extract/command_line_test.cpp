@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "expected_messages.h"
 #include "extract/command_line_system.h"
 #include "extract/extract.h"
-#include "extract/messages.h"
 
 namespace d88test {
 namespace {
@@ -81,8 +81,7 @@ TEST(WaitsBeforeClosing, OnlyWhenStartedFromExplorerWithAConsole) {
 // A run that waits tells the folder the files went to, unless it cut nothing (status 1), asks for
 // Enter, and takes one line of input, no more; at the end of the input it waits no longer.
 TEST(WaitBeforeClosing, TellsTheFolderAndTakesOneLine) {
-  std::string folder_line = extract::kOutputFolderFormat;
-  folder_line.replace(folder_line.find("%s"), 2, std::filesystem::current_path().u8string());
+  const std::string folder_line = OutputFolder(std::filesystem::current_path().u8string());
   struct Case {
     int status;
     const char* input;
@@ -103,7 +102,7 @@ TEST(WaitBeforeClosing, TellsTheFolderAndTakesOneLine) {
     extract::WaitBeforeClosing(c.status, input);
     std::string shown = testing::internal::GetCapturedStdout();
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
-    EXPECT_EQ(shown, (c.folder ? folder_line : "") + extract::kPressEnterToClose);
+    EXPECT_EQ(shown, (c.folder ? folder_line : "") + kPressEnterToClose);
     std::string rest;
     for (int ch = std::fgetc(input); ch != EOF; ch = std::fgetc(input)) {
       rest += static_cast<char>(ch);

@@ -16,7 +16,6 @@
 #include "d88_writer.h"
 #include "expected_messages.h"
 #include "extract/catalogue.h"
-#include "extract/messages.h"
 #include "plain_walk.h"
 #include "system_faults.h"
 #include "test_util.h"
@@ -91,12 +90,12 @@ TEST(ExtractionRun, EachRunSaysItsReadFailureOnce) {
     SCOPED_TRACE(run);
     testing::internal::CaptureStderr();
     EXPECT_EQ(extract::ExtractionRun(2, argv), extract::kExitIncomplete);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), extract::kCannotRead);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCannotRead);
   }
 }
 
-// CutFile on its own, after a run has opened a D88 file that holds no known disk: 85 tracks of
-// 16 sectors, more than the work buffer holds.
+// CutFile on its own, on a run that has only opened a D88 file that holds no known disk: 85
+// tracks of 16 sectors, more than the work buffer holds.
 class CutFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,12 +110,8 @@ class CutFileTest : public ::testing::Test {
     WriteFile(dir_ / "disk.d88", disk.Build());
     saved_ = fs::current_path();
     fs::current_path(dir_.path());
-    const char* const argv[] = {"d88cut", "disk.d88", nullptr};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(extract::ExtractionRun(2, argv), extract::kExitOk);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), NoKnownDisk(1));
+    ASSERT_TRUE(run_.Open("disk.d88"));
+    run_.SelectImage(0);
   }
   void TearDown() override { fs::current_path(saved_); }
 
@@ -132,10 +127,12 @@ class CutFileTest : public ::testing::Test {
     }
     return out;
   }
-  static bool Cut(int slot, int r, int skip, int length, std::string* err = nullptr) {
+  // Whether the cut wrote the whole file.
+  bool Cut(int slot, int r, int skip, int length, std::string* err = nullptr) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool whole = extract::CutFile("OUT", slot, slot / 2, slot % 2, r, 1, skip, length);
+    const extract::FileAccount& file = run_.CutFile("OUT", {slot, r, length}, skip);
+    const bool whole = file.write == extract::WriteOutcome::kWritten && file.kept == length;
     testing::internal::GetCapturedStdout();
     const std::string said = testing::internal::GetCapturedStderr();
     if (err != nullptr) {
@@ -146,6 +143,7 @@ class CutFileTest : public ::testing::Test {
 
   TempDir dir_;
   fs::path saved_;
+  extract::Run run_;
 };
 
 TEST_F(CutFileTest, SkipLeavesOutTheFirstBytes) {
@@ -208,9 +206,8 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override { fs::current_path(saved_); }
 
-  // The files of the last run are removed first, so that each run's are its own. Each run has
-  // a D88 file of its own name: the run's reader keeps the last one open, and Windows may not
-  // remove an open file at once.
+  // The files of the last run are removed first, so that each run's are its own; each run has a
+  // D88 file of its own name.
   // With `merged`, standard error goes where standard output does, as 2>&1 puts it, and `out`
   // holds both in the order a person reads them.
   Outcome Run(const Bytes& d88, bool merged = false) {
@@ -248,7 +245,6 @@ class RunTest : public ::testing::Test {
       }
       SCOPED_TRACE(n);
       Outcome run;
-      CloseTheReader();
       {
         const SystemFaults fault(static_cast<int>(n), IoError());
         run = Run(d88, merged);
@@ -260,15 +256,6 @@ class RunTest : public ::testing::Test {
       check(run, n);
     }
     return failed_reads;
-  }
-
-  // The run's reader closes the D88 file it has open when it opens the next: a run on a file
-  // that is not there closes it first, so that the next run's system calls start with its own.
-  static void CloseTheReader() {
-    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
-    testing::internal::CaptureStderr();
-    extract::ExtractionRun(2, missing);
-    testing::internal::GetCapturedStderr();
   }
 
   // What the runs wrote: the folder's names but the D88 files'.
@@ -515,7 +502,7 @@ TEST_F(RunTest, NoKnownDiskIsSaid) {
   // An unknown image beside a known one is passed over in silence.
   const Outcome mixed = Run(Concat({StandardDisk(), LabelOnly(kUserDiskLabel)}));
   EXPECT_EQ(mixed.status, 0);
-  EXPECT_EQ(mixed.out, extract::kUserDiskRecognised);
+  EXPECT_EQ(mixed.out, kUserDisk);
   EXPECT_EQ(mixed.err, "");
 }
 
@@ -593,7 +580,7 @@ TEST_F(RunTest, ACutIsNeverTakenForALabel) {
   const Outcome run = Run(d88);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, out);
-  EXPECT_EQ(run.out.find(extract::kDiskBRecognised), std::string::npos);
+  EXPECT_EQ(run.out.find(kDiskB), std::string::npos);
   EXPECT_EQ(run.err, "");
   ExpectFiles(files);
   EXPECT_EQ(files.size(), 19U);
@@ -616,12 +603,11 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
   disk.tracks[0] = {{0, 0, 1, 1, Bytes(kFiller, 0x11), {}, {}}, {0, 0, 17, 1, label, {}, {}}};
   const Bytes d88 = disk.Build();
   std::vector<SystemCall> calls;
-  CloseTheReader();
   {
     const SystemFaults none(0, 0);
     const Outcome clean = Run(d88);
     ASSERT_EQ(clean.status, 0);
-    ASSERT_EQ(clean.out, extract::kUserDiskRecognised);
+    ASSERT_EQ(clean.out, kUserDisk);
     ASSERT_EQ(clean.err, "");
     calls = none.Calls();
   }
@@ -629,8 +615,8 @@ TEST_F(RunTest, AFailedReadIsSaidOnceWhereverItFalls) {
   ForEachFailedRead(calls, d88, true, [&](const Outcome& run, std::size_t /*n*/) {
     EXPECT_EQ(run.status, 2);
     // Every read comes before the disk is recognised, and the failure is said at once.
-    const std::string failed = extract::kCannotRead;
-    EXPECT_TRUE(run.out == failed || run.out == failed + extract::kUserDiskRecognised) << run.out;
+    const std::string failed = kCannotRead;
+    EXPECT_TRUE(run.out == failed || run.out == failed + kUserDisk) << run.out;
     recognised_despite_failure = recognised_despite_failure || run.out != failed;
   });
   EXPECT_TRUE(recognised_despite_failure);
@@ -643,7 +629,6 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
   const std::int64_t size = static_cast<std::int64_t>(d88.size());
   d88.resize(d88.size() - 1000);
   std::vector<SystemCall> calls;
-  CloseTheReader();
   {
     const SystemFaults none(0, 0);
     const Outcome clean = Run(d88);
@@ -666,7 +651,7 @@ TEST_F(RunTest, AFailedReadIsNotTakenForTheEndOfTheFile) {
         // The failure said once; the true end too, where the failure did not fall while it was
         // looked for, before or after it.
         const std::string cut_short = ImageCutShort(1, size, size - 1000);
-        const std::string failed = extract::kCannotRead;
+        const std::string failed = kCannotRead;
         EXPECT_TRUE(run.err == failed || run.err == cut_short + failed ||
                     run.err == failed + cut_short)
             << run.err;
@@ -684,7 +669,10 @@ TEST_F(RunTest, ASkippedSectorIsNotNamed) {
   Image disk = StandardDisk();
   disk.tracks[20][0].status = 0xB0;  // R 1
   disk.tracks[20][1].status = 0xA0;  // R 2
-  ASSERT_EQ(Run(disk.Build()).status, 0);
+  WriteFile(dir_ / "flagged.d88", disk.Build());
+  extract::Run run;
+  ASSERT_TRUE(run.Open("flagged.d88"));
+  run.SelectImage(0);
   struct Case {
     int skip;
     int length;
@@ -700,7 +688,9 @@ TEST_F(RunTest, ASkippedSectorIsNotNamed) {
     SCOPED_TRACE(c.skip);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(extract::CutFile("OUT", 20, 10, 0, 1, 1, c.skip, c.length));
+    const extract::FileAccount& file = run.CutFile("OUT", {20, 1, c.length}, c.skip);
+    EXPECT_EQ(file.write, extract::WriteOutcome::kWritten);
+    EXPECT_EQ(file.kept, c.length);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
   }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
 #include "extract/catalogue.h"
 #include "extract/extract.h"
-#include "extract/messages.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -79,11 +79,6 @@ Outcome Expected(const SystemCall& call, bool interrupted) {
                                                                    : Outcome::kOneUnwritten;
 }
 
-std::string Format(const char* format, const std::string& name) {
-  const std::string text = format;
-  return name + text.substr(text.find("%s") + 2);
-}
-
 class RunFaults : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,14 +138,6 @@ class RunFaults : public ::testing::Test {
     std::string out;
     std::string err;
   };
-  // Each run starts with no D88 file open, so that each makes the same calls in the same order:
-  // a run on a missing file closes the one an earlier run left open.
-  static void CloseTheD88File() {
-    const char* const missing[] = {"d88cut", "missing.d88", nullptr};
-    testing::internal::CaptureStderr();
-    extract::ExtractionRun(2, missing);
-    testing::internal::GetCapturedStderr();
-  }
   static Run RunTool() {
     const char* const argv[] = {"d88cut", "disk.d88", nullptr};
     testing::internal::CaptureStdout();
@@ -173,10 +160,8 @@ class RunFaults : public ::testing::Test {
         EXPECT_TRUE(cut) << output.name;
         ++new_files;
       } else if (cut) {
-        unwritten +=
-            Format(outcome == Outcome::kReadFailure ? extract::kNotWrittenAfterReadFailureFormat
-                                                    : extract::kCannotWriteFormat,
-                   output.name);
+        unwritten += outcome == Outcome::kReadFailure ? NotWrittenAfterReadFailure(output.name)
+                                                      : CannotWrite(output.name);
       }
     }
     const int all = static_cast<int>(outputs_.size());
@@ -198,12 +183,12 @@ class RunFaults : public ::testing::Test {
       case Outcome::kCannotOpen:
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, extract::kCannotOpen);
+        EXPECT_EQ(run.err, kCannotOpen);
         EXPECT_EQ(new_files, 0);
         break;
       case Outcome::kReadFailure:
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, extract::kCannotRead + unwritten);
+        EXPECT_EQ(run.err, kCannotRead + unwritten);
         break;
       case Outcome::kOneUnwritten:
         EXPECT_EQ(run.status, 2);
@@ -228,7 +213,6 @@ class RunFaults : public ::testing::Test {
 
 TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
   PlantOutputs();
-  CloseTheD88File();
   std::vector<SystemCall> calls;
   {
     const SystemFaults none(0, 0);
@@ -247,7 +231,6 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
       SCOPED_TRACE(testing::Message() << "call " << n << " of " << calls.size() << ", " << call.name
                                       << ", error " << error);
       PlantOutputs();
-      CloseTheD88File();
       Run run;
       {
         const SystemFaults fault(static_cast<int>(n), error);
@@ -267,24 +250,27 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
 // whole.
 TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   PlantOutputs();
-  CloseTheD88File();
-  ASSERT_EQ(RunTool().status, 0);
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  extract::Run run;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(extract::ExitStatus(run.Extract(2, argv)), 0);
+  testing::internal::GetCapturedStdout();
   // Disk B's slot 9, far from the slots the run read last, which its reader still holds.
   const extract::Extent where = {9, 1, 1536};
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  bool whole = true;
+  extract::FileAccount file;
   {
     const SystemFaults fault(1, IoError());
-    whole = extract::CutFile("OUT", where.slot, where.slot >> 1, where.slot & 1, where.first_sector,
-                             1, 0, where.length);
+    file = run.CutFile("OUT", where);
     EXPECT_TRUE(fault.Failed());
   }
   testing::internal::GetCapturedStdout();
   // The run's first failed read is said once, then what it did to the cut.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            extract::kCannotRead + Format(extract::kNotWrittenAfterReadFailureFormat, "OUT"));
-  EXPECT_FALSE(whole);
+            kCannotRead + NotWrittenAfterReadFailure("OUT"));
+  EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
+  EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
 }
 

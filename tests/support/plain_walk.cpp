@@ -166,13 +166,17 @@ Bytes PlainWalk::ReadSectors(int slot, int c, int h, int r, int n, int total,
     const int piece = std::min(length, total - static_cast<int>(out.size()));
     d88::SectorHealth health;
     const Bytes got = ReadSector(slot, c, h, r, n, piece, &health);
-    if (static_cast<int>(got.size()) < piece) {
+    const bool whole = static_cast<int>(got.size()) == piece;
+    if (reports != nullptr) {
+      int size = 0;
+      d88::SectorHealth found_health;
+      const bool found = FindSector(slot, c, h, r, n, &size, &found_health);
+      reports->push_back({slot, c, h, r, n, found, found ? size : 0, whole, health});
+    }
+    if (!whole) {
       return out;
     }
     Append(out, got);
-    if (reports != nullptr) {
-      reports->push_back({slot, c, h, r, health});
-    }
     if (r == last_sector_) {
       ++slot;
       h = h == 0 ? 1 : 0;

@@ -25,6 +25,8 @@ class PlainWalk {
   // The bytes that ReadSector copies, and the health of the sector they come from.
   Bytes ReadSector(int slot, int c, int h, int r, int n, int maximum,
                    d88::SectorHealth* health = nullptr) const;
+  // The bytes of the whole pieces before the first sector missing or short, and a report of
+  // every sector looked for, that one included.
   Bytes ReadSectors(int slot, int c, int h, int r, int n, int total,
                     std::vector<d88::SectorReport>* reports = nullptr) const;
   bool FindSector(int slot, int c, int h, int r, int n, int* data_size,

@@ -1,0 +1,49 @@
+// What the account says of a run as a whole: which sectors went into a file, whether a file is
+// sound, and the exit status.
+#include "extract/run_account.h"
+
+#include <algorithm>
+
+namespace extract {
+
+bool InFile(const FileAccount& file, std::size_t i) {
+  const SectorUse& sector = file.sectors[i];
+  const std::int64_t sector_length = std::int64_t{128} << sector.n;
+  return sector.whole && static_cast<std::int64_t>(i + 1) * sector_length > file.skip;
+}
+
+bool Sound(const FileAccount& file) {
+  if (file.kept != file.length || file.write != WriteOutcome::kWritten) {
+    return false;
+  }
+  // Deleted data is the disk's own, read without error: not a flaw of the dump.
+  for (std::size_t i = 0; i < file.sectors.size(); ++i) {
+    const d88::SectorHealth& health = file.sectors[i].health;
+    if (InFile(file, i) && (health.ReadError() || health.differing_copy)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int ExitStatus(const RunAccount& account) {
+  if (account.version_answered) {
+    return kExitOk;
+  }
+  if (account.usage_error || !account.opened) {
+    return kExitFailure;
+  }
+  // Even with every file whole, a failed read may have hidden images or sectors.
+  if (account.read_failed || account.out_of_memory) {
+    return kExitIncomplete;
+  }
+  const bool sound = std::all_of(
+      account.images.begin(), account.images.end(), [&account](const ImageAccount& image) {
+        return (!image.CutShort() || account.not_a_d88_file) &&
+               std::all_of(image.files.begin(), image.files.end(),
+                           [](const FileAccount& file) { return Sound(file); });
+      });
+  return sound ? kExitOk : kExitIncomplete;
+}
+
+}  // namespace extract

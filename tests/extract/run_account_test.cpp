@@ -1,0 +1,364 @@
+// The run's account: what a run on a few small disks records of each image, file and sector, and
+// the exit status as a function of the account alone.
+#include "extract/run_account.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "extract/catalogue.h"
+#include "extract/extract.h"
+#include "plain_walk.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using extract::FileAccount;
+using extract::ImageAccount;
+using extract::RunAccount;
+using extract::StopReason;
+using extract::WriteOutcome;
+
+// Disk B's MB101: slot 59 (C 29, H 1), R 2 to R 4.
+constexpr int kSlot = 59;
+constexpr int kR = 3;  // its second sector
+
+class RunAccountTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+  }
+  void TearDown() override { fs::current_path(saved_); }
+
+  // The account of a run on `d88`, stored as `name`; its messages are not what is checked here.
+  static RunAccount Account(const Bytes& d88, const std::string& name = "disk.d88",
+                            bool describe_tracks = false) {
+    WriteFile(name, d88);
+    const char* const argv[] = {"d88cut", name.c_str(), nullptr};
+    extract::Run run(describe_tracks);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    RunAccount account = run.Extract(2, argv);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return account;
+  }
+
+  static const FileAccount& File(const ImageAccount& image, const std::string& name) {
+    for (const FileAccount& file : image.files) {
+      if (file.name == name) {
+        return file;
+      }
+    }
+    ADD_FAILURE() << name << " is not in the account";
+    static const FileAccount none;
+    return none;
+  }
+
+  TempDir dir_;
+  fs::path saved_;
+};
+
+// A whole Disk B: every file in cut order, whole and written, each with the sectors the plain
+// walk steps through, all found and read whole.
+TEST_F(RunAccountTest, AWholeDiskAccountsForEveryFileAndSector) {
+  const Bytes d88 = LabelledDisk(kDiskBLabel).Build();
+  const RunAccount account = Account(d88);
+  EXPECT_TRUE(account.opened);
+  EXPECT_FALSE(account.usage_error);
+  EXPECT_FALSE(account.read_failed);
+  EXPECT_FALSE(account.out_of_memory);
+  EXPECT_TRUE(account.known);
+  EXPECT_EQ(account.images_looked_at, 1);
+  ASSERT_EQ(account.images.size(), 1U);
+  const ImageAccount& image = account.images[0];
+  EXPECT_EQ(image.index, 0);
+  ASSERT_NE(image.kind, nullptr);
+  EXPECT_STREQ(image.kind->name, "Disk B");
+  EXPECT_EQ(image.disk_size, d88.size());
+  EXPECT_EQ(image.held, static_cast<std::int64_t>(d88.size()));
+  EXPECT_FALSE(image.CutShort());
+  EXPECT_TRUE(image.label.found);
+  EXPECT_EQ(image.label.r, 17);
+  EXPECT_TRUE(image.tracks.empty()) << "tracks are described only when asked";
+
+  PlainWalk walk(d88);
+  walk.SetSectorRange(1, 16);
+  ASSERT_TRUE(walk.SelectImage(0));
+  std::size_t i = 0;
+  extract::ForEachFile(*image.kind, [&](const char* name, const extract::Extent& extent) {
+    SCOPED_TRACE(name);
+    ASSERT_LT(i, image.files.size());
+    const FileAccount& file = image.files[i++];
+    EXPECT_EQ(file.name, name);
+    EXPECT_EQ(file.extent.slot, extent.slot);
+    EXPECT_EQ(file.extent.first_sector, extent.first_sector);
+    EXPECT_EQ(file.length, extent.length);
+    EXPECT_EQ(file.kept, extent.length);
+    EXPECT_EQ(file.stop, StopReason::kNone);
+    EXPECT_EQ(file.write, WriteOutcome::kWritten);
+    EXPECT_TRUE(extract::Sound(file));
+    std::vector<d88::SectorReport> expected;
+    walk.ReadSectors(extent.slot, extent.slot >> 1, extent.slot & 1, extent.first_sector, 1,
+                     extent.length, &expected);
+    ASSERT_EQ(file.sectors.size(), expected.size());
+    ASSERT_EQ(file.sectors.size(), static_cast<std::size_t>(extent.length / 256));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const extract::SectorUse& sector = file.sectors[k];
+      EXPECT_EQ(sector.slot, expected[k].slot);
+      EXPECT_EQ(sector.c, expected[k].c);
+      EXPECT_EQ(sector.h, expected[k].h);
+      EXPECT_EQ(sector.r, expected[k].r);
+      EXPECT_EQ(sector.n, 1);
+      EXPECT_TRUE(sector.found && sector.whole);
+      EXPECT_EQ(sector.data_size, 256);
+      EXPECT_TRUE(extract::InFile(file, k));
+    }
+  });
+  EXPECT_EQ(i, image.files.size());
+  EXPECT_EQ(image.files.size(), 18U);
+  EXPECT_EQ(extract::ExitStatus(account), extract::kExitOk);
+}
+
+// A sector of MB101 changed in each way a dump can spoil it: where the file stops, why, the
+// sectors it looked for, and what it says of the run.
+TEST_F(RunAccountTest, AFileSaysWhereAndWhyItStopped) {
+  struct Case {
+    const char* what;
+    std::size_t sectors;
+    std::function<void(Record&, std::vector<Record>&)> change;
+    StopReason stop;
+    int kept;
+    int last_data_size;
+    bool last_found;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"missing", 2,
+       [](Record&, std::vector<Record>& track) { track.erase(track.begin() + kR - 1); },
+       StopReason::kMissing, 256, 0, false, false},
+      {"short", 2, [](Record& record, std::vector<Record>&) { record.data.resize(100); },
+       StopReason::kShort, 256, 100, true, false},
+      {"a data CRC error", 3, [](Record& record, std::vector<Record>&) { record.status = 0xB0; },
+       StopReason::kNone, 768, 256, true, false},
+      {"deleted data", 3, [](Record& record, std::vector<Record>&) { record.deleted_mark = 0x10; },
+       StopReason::kNone, 768, 256, true, true},
+      {"a later record with other data", 3,
+       [](Record& record, std::vector<Record>& track) {
+         Record copy = record;
+         copy.data[0] ^= 1;
+         track.push_back(copy);
+       },
+       StopReason::kNone, 768, 256, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk = LabelledDisk(kDiskBLabel);
+    std::vector<Record>& track = disk.tracks[kSlot];
+    c.change(track[kR - 1], track);
+    const RunAccount account = Account(disk.Build());
+    ASSERT_EQ(account.images.size(), 1U);
+    const FileAccount& file = File(account.images[0], "MB101");
+    EXPECT_EQ(file.stop, c.stop);
+    EXPECT_EQ(file.kept, c.kept);
+    EXPECT_EQ(file.length, 768);
+    EXPECT_EQ(file.write, WriteOutcome::kWritten) << "a file cut short is written all the same";
+    ASSERT_EQ(file.sectors.size(), c.sectors);
+    const extract::SectorUse& at = file.sectors[1];
+    EXPECT_EQ(at.slot, kSlot);
+    EXPECT_EQ(at.c, 29);
+    EXPECT_EQ(at.h, 1);
+    EXPECT_EQ(at.r, kR);
+    EXPECT_EQ(at.found, c.last_found);
+    EXPECT_EQ(at.data_size, c.last_data_size);
+    EXPECT_EQ(at.whole, c.stop == StopReason::kNone);
+    EXPECT_EQ(extract::InFile(file, 1), c.stop == StopReason::kNone);
+    EXPECT_EQ(extract::Sound(file), c.sound);
+    EXPECT_EQ(fs::file_size("MB101"), static_cast<std::uintmax_t>(c.kept));
+    EXPECT_EQ(extract::ExitStatus(account), c.sound ? extract::kExitOk : extract::kExitIncomplete);
+  }
+}
+
+// An image the file ends inside: how much of it there is, and the files past the end stop short.
+TEST_F(RunAccountTest, AnImageCutShortSaysHowMuchThereIs) {
+  const Image disk = LabelledDisk(kDiskBLabel);
+  Bytes d88 = disk.Build();
+  const std::size_t end = disk.TrackOffset(61);  // before MB106, MB107 and MB108
+  d88.resize(end);
+  const RunAccount account = Account(d88);
+  ASSERT_EQ(account.images.size(), 1U);
+  const ImageAccount& image = account.images[0];
+  EXPECT_TRUE(image.CutShort());
+  EXPECT_EQ(image.held, static_cast<std::int64_t>(end));
+  EXPECT_EQ(image.disk_size, disk.Build().size());
+  EXPECT_EQ(File(image, "MB105").stop, StopReason::kNone);
+  for (const char* name : {"MB106", "MB107", "MB108"}) {
+    SCOPED_TRACE(name);
+    const FileAccount& file = File(image, name);
+    EXPECT_EQ(file.kept, 0);
+    EXPECT_EQ(file.stop, StopReason::kMissing);
+    ASSERT_EQ(file.sectors.size(), 1U);
+    EXPECT_FALSE(file.sectors[0].found);
+  }
+  EXPECT_EQ(extract::ExitStatus(account), extract::kExitIncomplete);
+}
+
+// Names that cannot take a file: a folder, and the D88 file itself.
+TEST_F(RunAccountTest, AFileThatCannotBeWrittenSaysWhy) {
+  fs::create_directory("MA100");
+  const RunAccount account = Account(LabelledDisk(kDiskBLabel).Build(), "MB108");
+  ASSERT_EQ(account.images.size(), 1U);
+  const ImageAccount& image = account.images[0];
+  EXPECT_EQ(File(image, "MA100").write, WriteOutcome::kNotAFile);
+  EXPECT_EQ(File(image, "MB108").write, WriteOutcome::kTheD88File);
+  EXPECT_EQ(File(image, "MB108").kept, 1280) << "read whole, only not written";
+  EXPECT_EQ(File(image, "MA101").write, WriteOutcome::kWritten);
+  EXPECT_EQ(extract::ExitStatus(account), extract::kExitIncomplete);
+}
+
+// An image that is no known disk has no kind and no files; one of each kind in one file.
+TEST_F(RunAccountTest, EachImageHasItsKindOrNone) {
+  const RunAccount account =
+      Account(Concat({StandardDisk(), LabelOnly(kUserDiskLabel), LabelledDisk(kDiskALabel)}));
+  ASSERT_EQ(account.images.size(), 3U);
+  EXPECT_EQ(account.images[0].kind, nullptr);
+  EXPECT_FALSE(account.images[0].label.found);
+  ASSERT_NE(account.images[1].kind, nullptr);
+  EXPECT_STREQ(account.images[1].kind->name, "User Disk");
+  EXPECT_TRUE(account.images[1].files.empty());
+  ASSERT_NE(account.images[2].kind, nullptr);
+  EXPECT_STREQ(account.images[2].kind->name, "Disk A");
+  EXPECT_EQ(account.images[2].files.size(), 19U);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(account.images[static_cast<std::size_t>(i)].index, i);
+  }
+  EXPECT_TRUE(account.known);
+
+  const RunAccount unknown = Account(StandardDisk().Build(), "unknown.d88");
+  EXPECT_FALSE(unknown.known);
+  EXPECT_EQ(extract::ExitStatus(unknown), extract::kExitOk);
+  const RunAccount missing = Account({}, "empty.d88");
+  EXPECT_TRUE(missing.opened);
+  EXPECT_TRUE(missing.images.empty());
+}
+
+// Asked to, the run lists every record of every slot that a look-up reaches, with what the dump
+// says of it; a later record of an ID is marked, and no read gets it.
+TEST_F(RunAccountTest, DescribedTracksHoldEveryRecordALookUpReaches) {
+  Image disk = LabelledDisk(kDiskBLabel);
+  disk.tracks[kSlot][0].status = 0xA0;
+  disk.tracks[kSlot][1].deleted_mark = 0x01;
+  Record copy = disk.tracks[kSlot][2];
+  copy.data[5] ^= 0xFF;
+  disk.tracks[kSlot].push_back(copy);
+  const RunAccount account = Account(disk.Build(), "disk.d88", true);
+  ASSERT_EQ(account.images.size(), 1U);
+  const ImageAccount& image = account.images[0];
+  ASSERT_EQ(image.tracks.size(), 80U);
+  for (std::size_t slot = 0; slot < image.tracks.size(); ++slot) {
+    EXPECT_EQ(image.tracks[slot].slot, static_cast<int>(slot));
+  }
+  EXPECT_EQ(image.tracks[0].records.size(), 17U) << "the label sector too";
+  const std::vector<extract::TrackRecord>& records = image.tracks[kSlot].records;
+  ASSERT_EQ(records.size(), 17U);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(records[i].c, 29);
+    EXPECT_EQ(records[i].h, 1);
+    EXPECT_EQ(records[i].r, i < 16 ? static_cast<int>(i) + 1 : kR);
+    EXPECT_EQ(records[i].n, 1);
+    EXPECT_EQ(records[i].later_copy, i == 16);
+  }
+  EXPECT_EQ(records[0].health.status, 0xA0);
+  EXPECT_TRUE(records[1].health.Deleted());
+  EXPECT_TRUE(records[2].health.differing_copy);
+  EXPECT_TRUE(records[3].health.Sound());
+}
+
+// The exit status from the account alone.
+TEST(ExitStatus, IsOneFunctionOfTheAccount) {
+  const auto with_file = [](const std::function<void(FileAccount&)>& change) {
+    RunAccount account;
+    account.opened = true;
+    ImageAccount image;
+    image.disk_size = 1000;
+    image.held = 1000;
+    FileAccount file;
+    file.length = 512;
+    file.kept = 512;
+    for (int r = 1; r <= 2; ++r) {
+      extract::SectorUse sector;
+      sector.r = r;
+      sector.n = 1;
+      sector.found = true;
+      sector.whole = true;
+      sector.data_size = 256;
+      file.sectors.push_back(sector);
+    }
+    change(file);
+    image.files.push_back(file);
+    account.images.push_back(image);
+    return account;
+  };
+  const auto change_run = [&](const std::function<void(RunAccount&)>& change) {
+    RunAccount account = with_file([](FileAccount&) {});
+    change(account);
+    return account;
+  };
+  struct Case {
+    const char* what;
+    RunAccount account;
+    int status;
+  };
+  const Case cases[] = {
+      {"a usage error", change_run([](RunAccount& a) { a.usage_error = true; }), 1},
+      {"not opened", change_run([](RunAccount& a) { a.opened = false; }), 1},
+      {"not opened for memory", change_run([](RunAccount& a) {
+         a.opened = false;
+         a.out_of_memory = true;
+       }),
+       1},
+      {"a whole file", with_file([](FileAccount&) {}), 0},
+      {"no image at all", change_run([](RunAccount& a) { a.images.clear(); }), 0},
+      {"a failed read", change_run([](RunAccount& a) { a.read_failed = true; }), 2},
+      {"memory ran out", change_run([](RunAccount& a) { a.out_of_memory = true; }), 2},
+      {"an image cut short", change_run([](RunAccount& a) { a.images[0].held = 999; }), 2},
+      {"a file short", with_file([](FileAccount& f) { f.kept = 256; }), 2},
+      {"a file not written",
+       with_file([](FileAccount& f) { f.write = WriteOutcome::kCannotWrite; }), 2},
+      {"the D88 file's name",
+       with_file([](FileAccount& f) { f.write = WriteOutcome::kTheD88File; }), 2},
+      {"a read error in the file",
+       with_file([](FileAccount& f) { f.sectors[1].health.status = 0xB0; }), 2},
+      {"a differing copy in the file",
+       with_file([](FileAccount& f) { f.sectors[0].health.differing_copy = true; }), 2},
+      {"deleted data", with_file([](FileAccount& f) { f.sectors[0].health.deleted_mark = 1; }), 0},
+      {"a read error in skipped bytes", with_file([](FileAccount& f) {
+         f.skip = 256;
+         f.sectors[0].health.status = 0xB0;
+       }),
+       0},
+      {"a file short at a flagged sector", with_file([](FileAccount& f) {
+         f.kept = 256;
+         f.sectors[1].whole = false;
+         f.sectors[1].health.status = 0xB0;
+       }),
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::ExitStatus(c.account), c.status);
+  }
+}
+
+}  // namespace
+}  // namespace d88test
