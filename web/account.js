@@ -144,7 +144,7 @@ const Account = (() => {
     if (run.readFailed) reasons.push(message("whyReadFailed"));
     if (run.outOfMemory) reasons.push(message("whyOutOfMemory"));
     if (!recognised(run).length && !run.readFailed) {
-      reasons.push(message("whyNoKnownDisk", run.images.length));
+      return [message("whyNoKnownDisk", run.images.length), ...reasons];
     }
     if (run.status === 0 && !reasons.length) {
       return [files.length ? message("whyWhole", files.length) : message("whyWholeNoFiles")];

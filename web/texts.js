@@ -255,7 +255,6 @@ const Texts = (() => {
     for (const button of document.querySelectorAll("[data-language]")) {
       button.setAttribute("aria-pressed", String(button.dataset.language === language));
     }
-    document.body.dataset.language = language;
   }
 
   function setLanguage(tag) {
