@@ -1,8 +1,11 @@
 // Drives the built page in a headless Chromium, opened from disk as a user opens it, and holds
 // it to the command-line tool built from the same sources: for each D88 file the page is given,
 // the same exit status, the same console text and the same files, byte for byte; besides, what
-// only the page shows (the zip, the SHA-1 of each file, the map of each image, the two
-// languages), and that the page asks for nothing beyond itself and raises no error.
+// only the page shows (the zip, the SHA-1 of each file and whether it is whole, the status in
+// words, the warnings, the messages in English, the map of each image and its use from the
+// keyboard and by touch, the two languages), that axe-core finds nothing against WCAG 2.1 AA,
+// and that the page asks for nothing beyond itself and raises no error. Screenshots of what a
+// person sees go into the work folder's screens/.
 //
 //   node page_test.mjs CASE --page=d88cut.html --tool=d88cut --sample-maker=d88cut_sample
 //                           --chromium=chromium --work=FOLDER
@@ -13,6 +16,7 @@ import crypto from "node:crypto";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const [caseName, ...words] = process.argv.slice(2);
@@ -30,6 +34,12 @@ fs.mkdirSync(work, { recursive: true });
 const pageUrl = pathToFileURL(path.resolve(options.page)).href;
 const shiftJis = new TextDecoder("shift_jis");
 const kWait = 20000;
+// The page as a laptop shows it: the map of an image must fit on this screen.
+const kScreen = { width: 1280, height: 800 };
+const screens = path.join(work, "screens");
+fs.mkdirSync(screens);
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+                                  "utf8");
 
 // ---- D88 files, made from the sample by changing the bytes that matter -------------------
 
@@ -149,7 +159,7 @@ function unzip(file) {
 // Opens the page in a fresh browser, runs `body(page)`, and then checks that the page asked
 // for nothing but itself (and the WebAssembly inside it, as a data: URL) and raised no error,
 // but for those that match `expected`. `before` runs in the page before its own script.
-async function withPage(locale, body, expected = /^$/, before = null) {
+async function withPage(locale, body, expected = /^$/, before = null, contextOptions = {}) {
   const browser = await chromium.launch({
     executablePath: options.chromium,
     args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [],
@@ -157,7 +167,8 @@ async function withPage(locale, body, expected = /^$/, before = null) {
   });
   const problems = [];
   try {
-    const context = await browser.newContext({ locale, acceptDownloads: true });
+    const context = await browser.newContext({ locale, acceptDownloads: true, viewport: kScreen,
+                                               ...contextOptions });
     context.setDefaultTimeout(kWait);
     const page = await context.newPage();
     if (before) await page.addInitScript(before);
@@ -195,7 +206,10 @@ async function cutInPage(page, name, bytes) {
   const shown = await article.evaluate((element) => ({
     name: element.querySelector("h2").textContent,
     status: Number(element.dataset.status),
-    statusText: element.querySelector("p[class^=status]").textContent,
+    statusText: element.querySelector(".status p").textContent,
+    reasons: Array.from(element.querySelectorAll(".status .reasons li"), (li) => li.textContent),
+    warnings: Array.from(element.querySelectorAll(".warnings li"), (li) => li.textContent),
+    english: Array.from(element.querySelectorAll(".console-en li"), (li) => li.textContent),
     text: element.querySelector("pre.console").textContent,
     errors: Array.from(element.querySelectorAll("pre.console .stderr"),
                        (span) => span.textContent).join(""),
@@ -203,7 +217,9 @@ async function cutInPage(page, name, bytes) {
     files: Array.from(element.querySelectorAll("table.files tbody tr"), (row) => ({
       name: row.cells[0].textContent,
       bytes: Number(row.cells[1].textContent),
-      sha1: row.cells[2].textContent,
+      state: row.cells[2].textContent,
+      marked: row.className,
+      sha1: row.cells[3].textContent,
     })),
     images: Array.from(element.querySelectorAll("details.image"), (details) => ({
       cut: Number(details.dataset.cut),
@@ -211,6 +227,7 @@ async function cutInPage(page, name, bytes) {
       short: Number(details.dataset.short),
       present: Number(details.dataset.present),
       label: Number(details.dataset.label),
+      failed: Number(details.dataset.failed),
       flagged: Number(details.dataset.flagged),
     })),
   }));
@@ -248,6 +265,12 @@ function assertAsTheTool(shown, native, what, noHash = "") {
   assert.equal(shown.status, native.status, `${what}: exit status`);
   assert.equal(shown.text, native.text, `${what}: console text`);
   assert.equal(shown.errors, native.errors, `${what}: the warnings shown as such`);
+  // The summary above the console holds one line for each of the tool's warnings.
+  assert.equal(shown.warnings.length, native.errors.split("\n").filter(Boolean).length,
+               `${what}: the warnings summary`);
+  assertEnglishBeside(shown, what);
+  // A run that is not whole says why.
+  if (shown.status === 2) assert.ok(shown.reasons.length > 0, `${what}: the reasons`);
   // A folder per recognised disk when there are two or more, named by the image's number.
   const recognised = (native.text.match(/を認識しました/g) ?? []).length;
   for (const [name] of shown.zip) {
@@ -290,6 +313,77 @@ function assertMap(shown, d88, expectedMissing, expectedShort = []) {
   });
 }
 
+// axe-core on the page as it stands: no violation of WCAG 2.1 A or AA. Run from the test, not
+// from the page: the page's policy lets no other script in.
+async function assertAccessible(page, what) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+    });
+    return result.violations.map((violation) =>
+      `${violation.id}: ${violation.nodes.map((node) => node.html.slice(0, 160)).slice(0, 5)}`);
+  });
+  assert.deepEqual(violations, [], `${what}: axe-core`);
+}
+
+async function screenshot(page, name) {
+  const file = path.join(screens, `${name}.png`);
+  await page.screenshot({ path: file, fullPage: true });
+  console.log(`screenshot: ${file}`);
+}
+
+// The English column holds one line for each line of the console, in the same order: the
+// "cutting" lines as they are, each recognition in English.
+function assertEnglishBeside(shown, what) {
+  const lines = shown.text.split("\n").filter(Boolean);
+  assert.equal(shown.english.length, lines.length, `${what}: English lines`);
+  lines.forEach((line, i) => {
+    const recognised = line.match(/^(Disk A|Disk B|User Disk) を認識しました\.$/);
+    if (line.startsWith("cutting ... ")) assert.equal(shown.english[i], line, `${what}: line ${i}`);
+    else if (recognised) assert.equal(shown.english[i], `${recognised[1]} recognised.`, what);
+    else assert.doesNotMatch(shown.english[i], /cutting|recognised/, `${what}: line ${i}`);
+  });
+}
+
+// Opens the map of image `index` and returns it with its grid and panel.
+async function openMap(article, index) {
+  const details = article.locator("details.image").nth(index);
+  await details.locator("summary").click();
+  const grid = details.locator("table.map");
+  await grid.waitFor();
+  return { details, grid, panel: details.locator(".panel p") };
+}
+
+// Goes from the grid's one tab stop to the square of `slot` at `position` with the arrow keys
+// alone, and returns what the panel and the square then say.
+async function walkTo(page, grid, panel, slot, position) {
+  const stop = grid.locator("td[tabindex='0']");
+  assert.equal(await stop.count(), 1, "the grid has one tab stop");
+  await stop.focus();
+  const [from, to] = await grid.evaluate((table, target) => {
+    const rows = Array.from(table.tBodies[0].rows);
+    const where = (td) => [rows.indexOf(td.parentElement), td.cellIndex];
+    const goal = table.querySelector(`td[data-slot="${target.slot}"][data-position="${target.position}"]`);
+    return [where(document.activeElement), where(goal)];
+  }, { slot, position });
+  const steps = [[to[0] - from[0], "ArrowDown", "ArrowUp"], [to[1] - from[1], "ArrowRight", "ArrowLeft"]];
+  for (const [count, forward, back] of steps) {
+    for (let i = 0; i < Math.abs(count); i++) await page.keyboard.press(count > 0 ? forward : back);
+  }
+  const reached = await page.evaluate(() => ({
+    slot: Number(document.activeElement.dataset.slot),
+    position: Number(document.activeElement.dataset.position),
+    label: document.activeElement.getAttribute("aria-label"),
+    tabIndex: document.activeElement.tabIndex,
+  }));
+  assert.deepEqual([reached.slot, reached.position, reached.tabIndex], [slot, position, 0],
+                   "the arrow keys reach the square");
+  const said = await panel.textContent();
+  assert.equal(reached.label, said, "the square is named as the panel says");
+  return said;
+}
+
 // ---- The cases -----------------------------------------------------------------------------
 
 const cases = {
@@ -302,8 +396,13 @@ const cases = {
     const native = runTool(d88);
     assert.equal(native.files.size, 37);
     await withPage("en-US", async (page) => {
+      await assertAccessible(page, "English, before a file");
+      await screenshot(page, "en-before");
       const shown = await cutInPage(page, "sample.d88", d88);
       assertAsTheTool(shown, native, "sample");
+      assert.deepEqual(shown.warnings, []);
+      assert.deepEqual(shown.reasons, []);
+      assert.ok(shown.files.every((file) => file.state === "whole" && file.marked === "file-whole"));
       assert.deepEqual([...new Set(shown.zip.map(([name]) => name.split("/")[0]))],
                        ["02 Disk B", "03 Disk A"]);
       assertMap(shown, d88, []);
@@ -316,11 +415,33 @@ const cases = {
       await download.saveAs(saved);
       assertSameBytes(new Uint8Array(fs.readFileSync(saved)), native.files.get("OPMPRG"), "OPMPRG");
 
-      assert.match(shown.statusText, /^Exit status 0: completed\.$/);
+      assert.match(shown.statusText, /^Exit status 0: whole: 37 files cut, every one complete\.$/);
+
+      // Disk A's map fits on the screen, and its squares are reached from the keyboard.
+      const { grid, panel } = await openMap(shown.article, 2);
+      const box = await grid.boundingBox();
+      console.log(`map of Disk A at ${kScreen.width} px: ${Math.round(box.width)} x ` +
+                  `${Math.round(box.height)} px`);
+      assert.ok(box.x >= 0 && box.x + box.width <= kScreen.width, `map width ${box.width}`);
+      assert.ok(box.height <= kScreen.height, `map height ${box.height}`);
+      const diskA = imageStarts(d88)[2];
+      const first = records(d88, diskA, 9).findIndex((record) => record.r === 1);
+      assert.equal(await walkTo(page, grid, panel, 9, first),
+                   "Slot 9, C 4 H 1 R 1 N 1: cut into OPMPRG");
+      assert.equal(await walkTo(page, grid, panel, 0,
+                                records(d88, diskA, 0).findIndex((record) => record.r === 17)),
+                   "Slot 0, C 0 H 0 R 17 N 1: the label sector");
+      await assertAccessible(page, "English, after a file, its map open");
+      await screenshot(page, "en-after");
+
       await page.getByRole("button", { name: "日本語" }).click();
       assert.equal(await page.locator("html").getAttribute("lang"), "ja");
-      assert.match(await shown.article.locator("p[class^=status]").textContent(),
-                   /^終了ステータス 0: 完了しました。$/);
+      assert.match(await shown.article.locator(".status p").textContent(),
+                   /^終了ステータス 0: 完全: 37 個のファイルをすべて切り出しました。$/);
+      assert.match(await panel.textContent(), /^スロット 0、C 0 H 0 R 17 N 1: ラベルのセクター$/);
+      assert.equal(await shown.article.locator(".english").isVisible(), false);
+      await assertAccessible(page, "Japanese, after a file");
+      await screenshot(page, "ja-after");
       assert.equal(await page.getByRole("button", { name: "日本語" }).getAttribute("aria-pressed"),
                    "true");
     });
@@ -329,6 +450,8 @@ const cases = {
     await withPage("ja-JP", async (page) => {
       assert.equal(await page.locator("html").getAttribute("lang"), "ja");
       assert.equal(await page.locator("#status").textContent(), "準備ができました。");
+      await assertAccessible(page, "Japanese, before a file");
+      await screenshot(page, "ja-before");
       // Labelled, and reached from the keyboard: Tab from the top comes to the two language
       // buttons and then to the file chooser.
       assert.equal(await page.getByLabel("D88・D77 ファイルを選ぶ").count(), 1);
@@ -342,7 +465,7 @@ const cases = {
 
       const stored = await cutInPage(page, "sample.d88", d88);
       assertAsTheTool(stored, native, "sample, stored", "(このブラウザでは計算できません)");
-      assert.match(stored.statusText, /^終了ステータス 0: 完了しました。$/);
+      assert.match(stored.statusText, /^終了ステータス 0: 完全: 37 個のファイルをすべて切り出しました。$/);
 
       // A file dropped on the page is cut as one chosen.
       const dropped = await page.evaluateHandle(() => {
@@ -399,27 +522,62 @@ const cases = {
       assert.match(shown.text, /^MA000 は 4864 バイト中 256 バイトしか読めませんでした\.$/m);
       assert.match(shown.text, /^MA004 は 4096 バイト中 1024 バイトしか読めませんでした\.$/m);
       assert.equal(shown.status, 2);
-      assert.match(shown.statusText, /^Exit status 2: completed, but not whole/);
+      // Why, in words: the two short files and the one flagged sector that a file holds.
+      assert.equal(shown.statusText, "Exit status 2: not whole.");
+      assert.deepEqual(shown.reasons, [
+        "2 files short: MA000 (256 of 4,864 bytes), MA004 (1,024 of 4,096 bytes).",
+        "the dump flags 1 sector: C 4 H 1 R 3 in OPMPRG.",
+      ]);
+      // Warnings first, in English, above the console.
+      assert.deepEqual(shown.warnings, [
+        "OPMPRG: sector C 4 H 1 R 3 has a data CRC error (status B0).",
+        "MA000: only 256 of its 4,864 bytes could be read.",
+        "MA004: only 1,024 of its 4,096 bytes could be read.",
+      ]);
+      assert.ok(await shown.article.evaluate((article) =>
+        article.querySelector(".warnings").compareDocumentPosition(
+          article.querySelector("pre.console")) & Node.DOCUMENT_POSITION_FOLLOWING));
+      // The short files are marked in the table, and only they.
+      const marked = shown.files.filter((file) => file.marked !== "file-whole");
+      assert.deepEqual(marked.map((file) => [file.name, file.state, file.marked]), [
+        ["03 Disk A/MA000", "short: 256 of 4,864 bytes", "file-short"],
+        ["03 Disk A/MA004", "short: 1,024 of 4,096 bytes", "file-short"],
+      ]);
       assertMap(shown, d88, [0, 0, 2]);
-      const diskAMap = shown.article.locator("details.image").nth(2);
-      await diskAMap.locator("summary").click();
-      const missing = diskAMap.locator("table.map td.s-missing");
-      await missing.first().waitFor();
+      const { grid, panel } = await openMap(shown.article, 2);
+      const missing = grid.locator("td.s-missing");
       assert.equal(await missing.count(), 2);
-      assert.match(await missing.nth(0).getAttribute("title"), /R 12 N 1: missing; MA000 stops/);
-      assert.match(await missing.nth(1).getAttribute("title"), /R 5 N 1: missing; MA004 stops/);
+      const squares = await missing.evaluateAll((cells) => cells.map((cell) =>
+        [Number(cell.dataset.slot), Number(cell.dataset.position)]));
+      assert.match(await walkTo(page, grid, panel, ...squares[0]),
+                   /^Slot 12, C 6 H 0 R 12 N 1: missing; MA000 stops here$/);
+      assert.match(await walkTo(page, grid, panel, ...squares[1]),
+                   /^Slot 69, C 34 H 1 R 5 N 1: missing; MA004 stops here$/);
       assert.equal(shown.images[2].flagged, 3);
       assert.deepEqual([shown.images[0].flagged, shown.images[1].flagged], [0, 0]);
-      const flagged = diskAMap.locator("table.map td.s-flagged");
+      // By touch: a tap on a square says what it is.
+      const flagged = grid.locator("td.s-flagged");
       assert.equal(await flagged.count(), 3);
-      assert.match(await flagged.nth(0).getAttribute("title"),
-                   /^C 4 H 1 R 3 N 1: cut into OPMPRG; flagged by the dump: it could not be read \(status B0\)$/);
-      assert.match(await flagged.nth(1).getAttribute("title"),
-                   /^C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
-      assert.match(await flagged.nth(2).getAttribute("title"),
-                   /^C 10 H 0 R 9 N 1: present, not cut; flagged by the dump: the track holds another copy/);
-      assert.equal(await diskAMap.locator("table.map td[title*='a later copy']").count(), 1);
+      const tapped = [];
+      for (let i = 0; i < 3; i++) {
+        await flagged.nth(i).tap();
+        tapped.push(await panel.textContent());
+      }
+      // In the grid's order: row by row, and so not in slot order.
+      tapped.sort();
+      assert.match(tapped[0],
+                   /^Slot 20, C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
+      assert.match(tapped[1],
+                   /^Slot 20, C 10 H 0 R 9 N 1: present, not cut; flagged by the dump: the track holds another copy/);
+      assert.match(tapped[2],
+                   /^Slot 9, C 4 H 1 R 3 N 1: cut into OPMPRG; flagged by the dump: it has a data CRC error \(status B0\)$/);
+      const later = grid.locator("td[data-later-copy]");
+      assert.equal(await later.count(), 1);
+      await later.tap();
+      assert.match(await panel.textContent(), /a later copy of a sector with the same ID/);
       assert.match(shown.errors, /MA004 は 4096/);
+      await assertAccessible(page, "English, a damaged file, its map open");
+      await screenshot(page, "damaged-en");
 
       // Every kind of text the page colours reads at a contrast of 4.5 : 1 or more (WCAG AA):
       // the map's key and cells, the status, the warnings, links, the language switch.
@@ -439,8 +597,9 @@ const cases = {
           }
           return "rgb(255, 255, 255)";
         };
-        const selectors = [".legend span", "table.map td", "p[class^=status] span",
-                           "pre.console .stderr", "a", "button", "h1", "label", "th"];
+        const selectors = [".legend li span", "table.map td", ".status span", ".reasons li",
+                           ".warnings h3", ".warnings li", "pre.console .stderr",
+                           ".console-en .stderr", "td.state", "a", "button", "h1", "label", "th"];
         const seen = new Map();
         for (const element of document.querySelectorAll(selectors.join(","))) {
           const style = getComputedStyle(element);
@@ -461,7 +620,16 @@ const cases = {
       const short = await cutInPage(page, "cut-short.d88", cutShort);
       assertAsTheTool(short, runTool(cutShort), "cut-short.d88");
       assertMap(short, cutShort, [0, 0, 17], [0, 0, 1]);
-    });
+      assert.match(short.reasons.at(-1), /^the file ends inside image 3: [\d,]+ of [\d,]+ bytes\.$/);
+      assert.match(short.warnings[0], /^Image 3 should be [\d,]+ bytes, but the file holds only [\d,]+\.$/);
+      // A file the run got nothing of is marked empty, not listed as an ordinary file.
+      const empty = short.files.filter((file) => file.bytes === 0);
+      assert.equal(empty.length, 17);
+      for (const file of empty) {
+        assert.equal(file.marked, "file-empty", file.name);
+        assert.match(file.state, /^empty: none of its [\d,]+ bytes$/, file.name);
+      }
+    }, /^$/, null, { hasTouch: true });
   },
 
   // Every kind of file the page can be given, each answered as the tool answers it: the same

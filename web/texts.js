@@ -1,0 +1,266 @@
+// The page's words in its two languages, and how an element keeps following the language: an
+// element says which message it shows (data-i18n) and with what arguments (data-args), so that
+// a switch of language rewrites every one of them.
+const Texts = (() => {
+  "use strict";
+
+  const texts = {
+    en: {
+      title: "d88cut: the files of a D88 disk image, cut in your browser",
+      language: "Language",
+      intro: "d88cut recognises Disk A, Disk B and the User Disk in a D88 or D77 file and cuts the files of Disk A and Disk B out of it, byte for byte, as the command-line tool does.",
+      choose: "Choose D88 or D77 files",
+      dropHint: "or drop them here. Several files are cut one after the other.",
+      privacy: "Everything happens in this page: your files are not uploaded, and the page loads nothing from elsewhere.",
+      loading: "Loading the tool…",
+      ready: "Ready.",
+      loadFailed: "The tool could not be loaded: {0}",
+      working: "Cutting {0}…",
+      done: "{0}: done in {1} ms.",
+      runFailed: "{0} could not be cut: {1}",
+      exit: "Exit status {0}:",
+      // What the status says, from the run's account.
+      whyWhole: "whole: {0} files cut, every one complete.",
+      whyWholeNoFiles: "done: no file to cut.",
+      whyUsage: "the tool was not given one file.",
+      whyNotOpened: "the file could not be opened.",
+      whyNotD88: "this is not a D88 file.",
+      whyNoKnownDisk: "no disk that the tool knows, in {0} images.",
+      whyNotWhole: "not whole.",
+      whyShort: "{0} short: {1}.",
+      whyFlagged: "the dump flags {0}: {1}.",
+      whyNotWritten: "not written: {0}.",
+      whyCutShort: "the file ends inside image {0}: {1} of {2} bytes.",
+      whyReadFailed: "a read of the file failed.",
+      whyOutOfMemory: "memory ran out.",
+      shortFile: "{0} ({1} of {2} bytes)",
+      flaggedSector: "C {0} H {1} R {2} in {3}",
+      filesCount: "{0} files",
+      sectorsCount: "{0} sectors",
+      oneFile: "1 file",
+      oneSector: "1 sector",
+      warnings: "Warnings ({0})",
+      console: "What the tool said",
+      consoleEnglish: "The same in English",
+      // The tool's messages, in English, from the run's account.
+      mCannotOpen: "The file cannot be opened.",
+      mNotD88: "This is not a D88 file.",
+      mRecognised: "{0} recognised.",
+      mCutting: "cutting ... {0}",
+      mShortRead: "{0}: only {2} of its {1} bytes could be read.",
+      mCannotWrite: "{0} could not be written.",
+      mNotWrittenAfterReadFailure: "{0} was not written: a read of the file failed.",
+      mCannotRead: "A read of the file failed.",
+      mOutOfMemory: "Memory ran out.",
+      mImageCutShort: "Image {0} should be {1} bytes, but the file holds only {2}.",
+      mNoKnownDisk: "No disk that the tool knows (images looked at: {0}).",
+      mSectorStatus: "{0}: sector C {1} H {2} R {3} {4} (status {5}).",
+      mDeleted: "{0}: sector C {1} H {2} R {3} holds deleted data.",
+      mDifferingCopy: "{0}: sector C {1} H {2} R {3} has another record with the same ID and other data; the first was used.",
+      statusIdCrc: "has an ID CRC error",
+      statusDataCrc: "has a data CRC error",
+      statusNoAddressMark: "has no address mark",
+      statusNoDataMark: "has no data mark",
+      statusOther: "is a read error",
+      zip: "Download all files: {0}",
+      noFiles: "The tool cut no file from this one.",
+      files: "Files ({0})",
+      name: "File",
+      bytes: "Bytes",
+      state: "State",
+      sha1: "SHA-1",
+      sha1Missing: "(not available in this browser)",
+      fileWhole: "whole",
+      fileShort: "short: {0} of {1} bytes",
+      fileEmpty: "empty: none of its {0} bytes",
+      map: "Map of the disk images",
+      mapHelp: "Each column is a cylinder, each band a head, each square a record of the track in the order the file holds it. Choose a square, or move with the arrow keys, to read what it is.",
+      noImages: "The file holds no complete disk image.",
+      imageKnown: "Image {0}: {1}, \u201c{2}\u201d",
+      imageUnknown: "Image {0}: not recognised, \u201c{1}\u201d",
+      counts: "{0} sectors cut, {1} missing, {2} short, {3} not cut, {4} flagged",
+      legend: "Key",
+      stateCut: "cut into a file (files alternate in two shades)",
+      statePresent: "present, not cut",
+      stateMissing: "missing",
+      stateShort: "short",
+      stateFailed: "read failed",
+      stateLabel: "label",
+      stateFlagged: "flagged by the dump",
+      cylinders: "C {0}–{1}",
+      position: "H{0} #{1}",
+      gridCaption: "Sectors of image {0}",
+      chosen: "Chosen sector",
+      noneChosen: "No square chosen yet.",
+      noRecord: "Slot {0}, record {1}: no record.",
+      sectorAt: "Slot {0}, C {1} H {2} R {3} N {4}: {5}",
+      sectorCut: "cut into {0}",
+      sectorPresent: "present, not cut",
+      sectorMissing: "missing; {0} stops here",
+      sectorShort: "shorter than a sector; {0} stops here",
+      sectorFailed: "the read failed; {0} stops here",
+      sectorLabel: "the label sector",
+      withNote: "{0}; {1}",
+      flagStatus: "flagged by the dump: it {0} (status {1})",
+      flagDeleted: "flagged by the dump: a deleted-data mark",
+      flagDifferingCopy: "flagged by the dump: the track holds another copy with other data",
+      flagLaterCopy: "a later copy of a sector with the same ID, which no read reaches",
+    },
+    ja: {
+      title: "d88cut: D88 ディスクイメージのファイルをブラウザで切り出す",
+      language: "言語",
+      intro: "d88cut は D88・D77 ファイルの中の Disk A、Disk B、User Disk を認識し、Disk A と Disk B のファイルをコマンドライン版と同じく 1 バイトも違えずに切り出します。",
+      choose: "D88・D77 ファイルを選ぶ",
+      dropHint: "か、ここにドロップしてください。複数のファイルは順に切り出します。",
+      privacy: "処理はすべてこのページの中で行われます。ファイルはどこにも送られず、ページはほかから何も読み込みません。",
+      loading: "ツールを読み込んでいます…",
+      ready: "準備ができました。",
+      loadFailed: "ツールを読み込めませんでした: {0}",
+      working: "{0} を切り出しています…",
+      done: "{0}: {1} ms で終わりました。",
+      runFailed: "{0} を切り出せませんでした: {1}",
+      exit: "終了ステータス {0}:",
+      whyWhole: "完全: {0} 個のファイルをすべて切り出しました。",
+      whyWholeNoFiles: "完了: 切り出すファイルはありません。",
+      whyUsage: "ファイルが 1 つ渡されませんでした。",
+      whyNotOpened: "ファイルを開けませんでした。",
+      whyNotD88: "D88 ファイルではありません。",
+      whyNoKnownDisk: "知っているディスクがありません (イメージ {0} 個)。",
+      whyNotWhole: "不完全です。",
+      whyShort: "短いファイル {0}: {1}。",
+      whyFlagged: "ダンプの警告 {0}: {1}。",
+      whyNotWritten: "書き込めなかったファイル: {0}。",
+      whyCutShort: "ファイルはイメージ {0} の途中で終わっています: {2} バイト中 {1} バイト。",
+      whyReadFailed: "ファイルの読み込みに失敗しました。",
+      whyOutOfMemory: "メモリが足りませんでした。",
+      shortFile: "{0} ({2} バイト中 {1} バイト)",
+      flaggedSector: "{3} の C {0} H {1} R {2}",
+      filesCount: "{0} 個",
+      sectorsCount: "{0} セクター",
+      oneFile: "1 個",
+      oneSector: "1 セクター",
+      warnings: "警告 ({0})",
+      console: "ツールの出力",
+      consoleEnglish: "英語で",
+      mCannotOpen: "ファイルをオープンできません。",
+      mNotD88: "D88 ファイルではありません。",
+      mRecognised: "{0} を認識しました。",
+      mCutting: "cutting ... {0}",
+      mShortRead: "{0} は {1} バイト中 {2} バイトしか読めませんでした。",
+      mCannotWrite: "{0} を書き込めませんでした。",
+      mNotWrittenAfterReadFailure: "{0} はファイルを読み込めなかったので書き込みませんでした。",
+      mCannotRead: "ファイルを読み込めませんでした。",
+      mOutOfMemory: "メモリが足りません。",
+      mImageCutShort: "イメージ {0} は {1} バイトのはずですが、{2} バイトしかありません。",
+      mNoKnownDisk: "知っているディスクはありませんでした (調べたイメージ {0} 個)。",
+      mSectorStatus: "{0} のセクタ C {1} H {2} R {3} は{4} (状態 {5})。",
+      mDeleted: "{0} のセクタ C {1} H {2} R {3} は削除データです。",
+      mDifferingCopy: "{0} のセクタ C {1} H {2} R {3} には同じ ID で内容の違う記録があります。最初の記録を使いました。",
+      statusIdCrc: " ID の CRC エラーです",
+      statusDataCrc: "データの CRC エラーです",
+      statusNoAddressMark: "アドレスマークがありません",
+      statusNoDataMark: "データマークがありません",
+      statusOther: "読み取りエラーです",
+      zip: "すべてのファイルをダウンロード: {0}",
+      noFiles: "このファイルからは何も切り出されませんでした。",
+      files: "ファイル ({0})",
+      name: "ファイル",
+      bytes: "バイト",
+      state: "状態",
+      sha1: "SHA-1",
+      sha1Missing: "(このブラウザでは計算できません)",
+      fileWhole: "完全",
+      fileShort: "短い: {1} バイト中 {0} バイト",
+      fileEmpty: "空: {0} バイト中 0 バイト",
+      map: "ディスクイメージのマップ",
+      mapHelp: "列がシリンダー、帯がヘッド、四角がトラックのレコード (ファイル内の順) です。四角を選ぶか矢印キーで動くと、その内容が表示されます。",
+      noImages: "このファイルには完全なディスクイメージがありません。",
+      imageKnown: "イメージ {0}: {1}「{2}」",
+      imageUnknown: "イメージ {0}: 認識されません「{1}」",
+      counts: "切り出し {0} セクター、欠落 {1}、不足 {2}、切り出されないもの {3}、ダンプの警告 {4}",
+      legend: "凡例",
+      stateCut: "切り出し (ファイルごとに 2 色を交互に)",
+      statePresent: "あるが切り出さない",
+      stateMissing: "欠落",
+      stateShort: "データ不足",
+      stateFailed: "読み込み失敗",
+      stateLabel: "ラベル",
+      stateFlagged: "ダンプの警告",
+      cylinders: "C {0}–{1}",
+      position: "H{0} #{1}",
+      gridCaption: "イメージ {0} のセクター",
+      chosen: "選んだセクター",
+      noneChosen: "まだ四角が選ばれていません。",
+      noRecord: "スロット {0}、レコード {1}: レコードなし。",
+      sectorAt: "スロット {0}、C {1} H {2} R {3} N {4}: {5}",
+      sectorCut: "{0} に切り出し",
+      sectorPresent: "あるが切り出さない",
+      sectorMissing: "欠落。{0} はここで終わります",
+      sectorShort: "データがセクターより短い。{0} はここで終わります",
+      sectorFailed: "読み込みに失敗。{0} はここで終わります",
+      sectorLabel: "ラベルのセクター",
+      withNote: "{0}。{1}",
+      flagStatus: "ダンプの警告: {0} (状態 {1})",
+      flagDeleted: "ダンプの警告: 削除データマーク",
+      flagDifferingCopy: "ダンプの警告: 同じ ID で内容の違う別のコピーがある",
+      flagLaterCopy: "同じ ID のセクターの後のコピー。どの読み込みにも使われない",
+    },
+  };
+
+  let language = (navigator.languages || [navigator.language || ""]).some((tag) =>
+    /^ja\b/i.test(tag)) ? "ja" : "en";
+
+  // A message with its arguments put in; an argument {key, args} is a message itself, and an
+  // argument {list} is its items joined as the language joins them.
+  function text(key, args = [], tongue = language) {
+    const value = (arg) => {
+      if (arg && typeof arg === "object") {
+        if (Array.isArray(arg.list)) return arg.list.map(value).join(tongue === "ja" ? "、" : ", ");
+        return text(arg.key, arg.args, tongue);
+      }
+      return typeof arg === "number" ? arg.toLocaleString("en-US") : String(arg);
+    };
+    const template = texts[tongue][key] ?? texts.en[key];
+    return template.replace(/\{(\d+)\}/g, (_, i) => value(args[Number(i)]));
+  }
+
+  // An element with data-lang keeps that language whatever the page's.
+  function tongueOf(element) {
+    return element.dataset.lang || language;
+  }
+
+  // Sets an element's text, or another attribute, to a message that follows the language.
+  function say(element, key, args = [], attribute = "") {
+    const words = text(key, args, tongueOf(element));
+    if (attribute) {
+      element.dataset.i18nAttr = attribute;
+      element.setAttribute(attribute, words);
+    } else {
+      element.textContent = words;
+    }
+    element.dataset.i18n = key;
+    if (args.length) element.dataset.args = JSON.stringify(args);
+    return element;
+  }
+
+  function translate() {
+    document.documentElement.lang = language;
+    document.title = text("title");
+    for (const element of document.querySelectorAll("[data-i18n]")) {
+      const args = element.dataset.args ? JSON.parse(element.dataset.args) : [];
+      const words = text(element.dataset.i18n, args, tongueOf(element));
+      if (element.dataset.i18nAttr) element.setAttribute(element.dataset.i18nAttr, words);
+      else element.textContent = words;
+    }
+    for (const button of document.querySelectorAll("[data-language]")) {
+      button.setAttribute("aria-pressed", String(button.dataset.language === language));
+    }
+  }
+
+  function setLanguage(tag) {
+    language = tag;
+    translate();
+  }
+
+  return { text, say, translate, setLanguage, language: () => language };
+})();
