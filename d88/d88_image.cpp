@@ -13,15 +13,23 @@ namespace {
 // 128 << n must stay a positive int; larger size codes name no sector this reader can read.
 constexpr int kMaxSizeCode = 23;
 
-// A record's sector count says how many records the track has. Counts are not always kept
-// consistent by the tools that wrote the file, so the walk ends at the first record whose own
-// count says the track has no record after it; that also bounds every walk to 65,535 records.
-bool IsLastRecord(int index, int sector_count) {
-  return index + 1 >= sector_count;
+// The walk of a track, as the format has it: the records from the track's start in file order,
+// each judged by its own sector count. A count of 0 ends the walk before its record is compared;
+// the record at position i ends it, once compared, when i equals its count - 1; a header the file
+// does not hold in full ends it too. A count below a record's position ends nothing, so a walk
+// may run on into the records of the tracks after it.
+//
+// Past position 65,534 no 16-bit count can end a walk, and the format's walk would go on through
+// the rest of the file: the walk ends at its 65,535th record, so that a crafted file cannot cost
+// a walk over the whole file per look-up.
+constexpr int kMaxWalkRecords = 65535;
+
+bool EndsAfter(int index, int sector_count) {
+  return index == sector_count - 1 || index + 1 == kMaxWalkRecords;
 }
 
-// A record's place in `by_id`: its ID above the index of the record, which a track's count keeps
-// below 65,536.
+// A record's place in `by_id`: its ID above the index of the record, which the walk's bound keeps
+// below 65,535.
 constexpr int kIdShift = 16;
 constexpr std::uint64_t kIndexMask = 0xFFFF;
 
@@ -218,8 +226,7 @@ D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
   return *oldest;
 }
 
-// The walk that every look-up once made on its own: a short header ends the track, so does a
-// count of 0 (before its record), and each record's own count says whether another follows.
+// The walk that every look-up once made on its own, made once for all look-ups in the track.
 void D88Image::Walk(TrackIndex& track) {
   ++stats_.track_walks;
   track.records.clear();
@@ -231,32 +238,43 @@ void D88Image::Walk(TrackIndex& track) {
   }
 }
 
-void D88Image::WalkRecords(TrackIndex& track) {
-  std::int64_t position = track.start;
+template <typename Visit>
+std::int64_t D88Image::WalkTrack(std::int64_t start, Visit visit) {
+  std::int64_t position = start;
   file_.Seek(position);
   std::uint8_t header[kRecordHeaderSize];
+  std::int64_t headers = 0;
   for (int i = 0;; ++i) {
     if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
       break;
     }
-    ++stats_.records_walked;
+    ++headers;
     const int sector_count = Le16(header + kRecordCountOffset);
-    const std::uint16_t data_size = Le16(header + kRecordDataSizeOffset);
     if (sector_count == 0) {
       break;
     }
     position += kRecordHeaderSize;
-    track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
-                                header[kRecordROffset], header[kRecordNOffset]) |
-                          static_cast<std::uint64_t>(i));
-    track.records.push_back({position, data_size, header[kRecordStatusOffset],
-                             header[kRecordDeletedMarkOffset], Copies::kUnknown});
-    position += data_size;
-    file_.Skip(data_size);
-    if (IsLastRecord(i, sector_count)) {
+    const std::uint16_t data_size = Le16(header + kRecordDataSizeOffset);
+    if (!visit(header, i, position) || EndsAfter(i, sector_count)) {
       break;
     }
+    position += data_size;
+    file_.Skip(data_size);
   }
+  return headers;
+}
+
+void D88Image::WalkRecords(TrackIndex& track) {
+  stats_.records_walked +=
+      WalkTrack(track.start, [&track](const std::uint8_t* header, int i, std::int64_t data) {
+        track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
+                                    header[kRecordROffset], header[kRecordNOffset]) |
+                              static_cast<std::uint64_t>(i));
+        track.records.push_back({data, Le16(header + kRecordDataSizeOffset),
+                                 header[kRecordStatusOffset], header[kRecordDeletedMarkOffset],
+                                 Copies::kUnknown});
+        return true;
+      });
   SortById(track);
 }
 
@@ -454,26 +472,19 @@ int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* de
   return done;
 }
 
+// The records every look-up can reach, by the same walk: never one that no look-up finds.
 int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
   const std::int64_t position = TrackPosition(slot);
   if (position < 0 || capacity < 4) {
     return 0;
   }
-  file_.Seek(position);
-  std::uint8_t header[kRecordHeaderSize];
   int written = 0;
-  for (int i = 0; capacity - written >= 4; ++i) {
-    if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
-      break;
-    }
-    std::memcpy(destination + written, header + kRecordCOffset, 4);
-    written += 4;
-    file_.Skip(Le16(header + kRecordDataSizeOffset));
-    // A count of 0 gives no end to run to: the listing stops after that record.
-    if (IsLastRecord(i, Le16(header + kRecordCountOffset))) {
-      break;
-    }
-  }
+  WalkTrack(position,
+            [destination, capacity, &written](const std::uint8_t* header, int, std::int64_t) {
+              std::memcpy(destination + written, header + kRecordCOffset, 4);
+              written += 4;
+              return capacity - written >= 4;
+            });
   return written;
 }
 

@@ -13,7 +13,8 @@
 //
 //   Sector record, 16-byte header then the data:
 //     0x00   4  sector ID: C, H, R, N
-//     0x04   2  number of sectors in this track (repeated in every record)
+//     0x04   2  number of sectors in this track (repeated in every record): a track's walk ends
+//               at the record at position i whose count is i + 1, or before one whose count is 0
 //     0x06   1  (not interpreted)
 //     0x07   1  deleted-data mark: not 0 when the sector was written with one
 //     0x08   1  status: what the disk controller said when it read the sector (kStatus...)
@@ -166,7 +167,8 @@ class D88Image {
   bool FindSector(int slot, int c, int h, int r, int n, int* data_size = nullptr,
                   SectorHealth* health = nullptr);
 
-  // Stores the C, H, R, N bytes of each record of `slot`, 4 bytes each, in file order.
+  // Stores the C, H, R, N bytes of each record of `slot` that a look-up can reach, 4 bytes each,
+  // in file order: the records of the track's walk.
   int ListSectorIds(int slot, std::uint8_t* destination, int capacity);
 
   ReaderStats Stats() const;
@@ -204,6 +206,11 @@ class D88Image {
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
   void WalkRecords(TrackIndex& track);
+  // Walks the records of the track at `start` by the format's rules, calling
+  // visit(header, position in the walk, file position of its data) for each record reached until
+  // it returns false. Returns the headers read in full.
+  template <typename Visit>
+  std::int64_t WalkTrack(std::int64_t start, Visit visit);
   void SortById(TrackIndex& track);
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
   static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
