@@ -31,6 +31,7 @@ bool EndsAfter(int index, int sector_count) {
 // A record's place in `by_id`: its ID above the index of the record, which the walk's bound keeps
 // below 65,535.
 constexpr int kIdShift = 16;
+constexpr int kIdBytes = 4;
 constexpr std::uint64_t kIndexMask = 0xFFFF;
 
 std::uint64_t IdKey(int c, int h, int r, int n) {
@@ -242,11 +243,15 @@ template <typename Visit>
 std::int64_t D88Image::WalkTrack(std::int64_t start, Visit visit) {
   std::int64_t position = start;
   file_.Seek(position);
-  std::uint8_t header[kRecordHeaderSize];
+  std::uint8_t copy[kRecordHeaderSize];
   std::int64_t headers = 0;
   for (int i = 0;; ++i) {
-    if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
-      break;
+    const std::uint8_t* header = file_.Take(kRecordHeaderSize);
+    if (header == nullptr) {
+      if (file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize) {
+        break;
+      }
+      header = copy;
     }
     ++headers;
     const int sector_count = Le16(header + kRecordCountOffset);
@@ -270,9 +275,14 @@ void D88Image::WalkRecords(TrackIndex& track) {
         track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
                                     header[kRecordROffset], header[kRecordNOffset]) |
                               static_cast<std::uint64_t>(i));
-        track.records.push_back({data, Le16(header + kRecordDataSizeOffset),
-                                 header[kRecordStatusOffset], header[kRecordDeletedMarkOffset],
-                                 Copies::kUnknown});
+        // Filled in place: a record put together on the stack and then copied whole made the
+        // walk wait on the copy, as long again as the rest of it.
+        IndexedRecord& record = track.records.emplace_back();
+        record.data_position = data;
+        record.data_size = Le16(header + kRecordDataSizeOffset);
+        record.status = header[kRecordStatusOffset];
+        record.deleted_mark = header[kRecordDeletedMarkOffset];
+        record.copies = Copies::kUnknown;
         return true;
       });
   SortById(track);
@@ -288,20 +298,28 @@ void D88Image::SortById(TrackIndex& track) {
     return;
   }
   sort_space_.resize(keys.size());
-  for (int shift = kIdShift; shift < kIdShift + 32; shift += 8) {
-    // Each digit's count, then where its keys start.
-    std::array<std::size_t, 256> starts{};
-    for (const std::uint64_t key : keys) {
-      ++starts[(key >> shift) & 0xFF];
+  // Every digit's counts in one pass over the keys.
+  std::array<std::array<std::size_t, 256>, kIdBytes> starts{};
+  for (const std::uint64_t key : keys) {
+    for (int digit = 0; digit < kIdBytes; ++digit) {
+      ++starts[digit][(key >> (kIdShift + 8 * digit)) & 0xFF];
+    }
+  }
+  for (int digit = 0; digit < kIdBytes; ++digit) {
+    const int shift = kIdShift + 8 * digit;
+    std::array<std::size_t, 256>& digit_starts = starts[digit];
+    // A digit that every key shares leaves their order as it is.
+    if (digit_starts[(keys.front() >> shift) & 0xFF] == keys.size()) {
+      continue;
     }
     std::size_t next = 0;
-    for (std::size_t& start : starts) {
+    for (std::size_t& start : digit_starts) {
       const std::size_t count = start;
       start = next;
       next += count;
     }
     for (const std::uint64_t key : keys) {
-      sort_space_[starts[(key >> shift) & 0xFF]++] = key;
+      sort_space_[digit_starts[(key >> shift) & 0xFF]++] = key;
     }
     keys.swap(sort_space_);
   }
