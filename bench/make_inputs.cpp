@@ -8,13 +8,14 @@
 //                  sectors come last;
 //   worst.records  how many records a run on worst.d88 walks.
 //   tail.d88       64 tiny Disk A images whose every slot starts with one record of the image's
-//                  own that leaps over the images after it into one shared tail of 65,534
-//                  records, the wanted sectors last: a look-up walks 65,535 records, but all
-//                  the slots of an image start at the same place;
+//                  own that leaps over the images after it into one shared tail whose counts end
+//                  no walk, the wanted sectors last before the walk's bound: a look-up walks
+//                  65,535 records, but all the slots of an image start at the same place;
 //   starts.d88     the same with a leap of its own for every slot that a run reads, so that no
 //                  two slots start a track at the same place;
-//   tail.records, starts.records  how many records a run on them walks when every look-up
-//                  walks its track from the first record.
+//   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
+//   NAME.records   how many records a run on each of them walks when every look-up walks its
+//                  track from the first record.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,9 @@ namespace {
 constexpr int kDecoys = 3000;
 constexpr int kWalkImages = 32;
 constexpr int kMaxRecords = 65535;
+// Data in every record of the spread tails: a walk's 65,535 headers then lie 1 KiB apart, 64 to a
+// fill of the reader's buffer instead of 4,096.
+constexpr std::uint16_t kSpreadData = 1008;
 
 const d88test::Record kDecoy{0xEE, 0xEE, 0xEE, 1, {}, {}, {}};
 
@@ -109,7 +113,10 @@ d88test::Image Worst(std::int64_t& records) {
 
 // The images of tail.d88 (one start per image) or starts.d88 (one per slot read), followed by
 // the shared tail; through `records`, what a run on it walks looking up every sector afresh.
-d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
+// Every tail record has a count of 1, which ends no walk that reaches it past its first record:
+// each walk runs on to its 65,535th record, and the tail goes on past that. `spacing` is the data
+// size of each tail record, so that a walk reads its headers from that far apart.
+d88test::Bytes SharedTail(bool start_per_slot, std::uint16_t spacing, std::int64_t& records) {
   const std::vector<SectorRead> reads = DiskAReads();
   std::vector<int> slots;
   for (const SectorRead& read : reads) {
@@ -126,11 +133,12 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     d88test::Image image;
     std::vector<d88test::Record>& leaps = image.tracks[0];
     for (std::size_t start = 0; start < starts; ++start) {
-      // A record with no data of its own whose data size reaches the tail.
+      // A record with no data of its own whose data size reaches the tail; its count of 2 does
+      // not end the walk at it.
       const std::size_t data =
           index * image_size + d88test::kHeaderBytes + (start + 1) * d88test::kRecordHeaderBytes;
       d88test::Record leap = kDecoy;
-      leap.sector_count = kMaxRecords;
+      leap.sector_count = 2;
       leap.data_size = static_cast<std::uint16_t>(tail - data);
       leaps.push_back(leap);
     }
@@ -147,12 +155,18 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     const auto& track = disk_a.tracks.at(slot);
     wanted.insert(wanted.end(), track.begin(), track.end());
   }
+  // The wanted sectors are the last records a walk reaches; the records past them, which no walk
+  // reaches, have the same IDs as they.
   d88test::Image tail_image;
   std::vector<d88test::Record>& track = tail_image.tracks[0];
   track.assign(static_cast<std::size_t>(kMaxRecords) - 1 - wanted.size(), kDecoy);
   track.insert(track.end(), wanted.begin(), wanted.end());
+  track.insert(track.end(), wanted.begin(), wanted.end());
   for (d88test::Record& record : track) {
-    record.sector_count = kMaxRecords;
+    record.sector_count = 1;
+  }
+  for (std::size_t i = 0; i + wanted.size() * 2 < track.size(); ++i) {
+    track[i].data.resize(spacing);
   }
   // The tail's records without the image header that Build puts before them: the file's 65th
   // header, which no run reads, is the tail's first bytes.
@@ -205,11 +219,18 @@ int main(int argc, char* argv[]) {
   d88test::WriteFile(dir / "worst.d88", worst);
   std::ofstream(dir / "worst.records") << worst_records * 64 << "\n";
 
-  for (const bool start_per_slot : {false, true}) {
-    const std::string name = start_per_slot ? "starts" : "tail";
+  struct Tail {
+    const char* name;
+    bool start_per_slot;
+    std::uint16_t spacing;
+  };
+  for (const Tail& tail :
+       {Tail{"tail", false, 0}, Tail{"starts", true, 0}, Tail{"spread", false, kSpreadData},
+        Tail{"spread-starts", true, kSpreadData}}) {
     std::int64_t records = 0;
-    d88test::WriteFile(dir / (name + ".d88"), SharedTail(start_per_slot, records));
-    std::ofstream(dir / (name + ".records")) << records << "\n";
+    d88test::WriteFile(dir / (std::string(tail.name) + ".d88"),
+                       SharedTail(tail.start_per_slot, tail.spacing, records));
+    std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
   return 0;
 }
