@@ -232,20 +232,82 @@ void D88Image::Walk(TrackIndex& track) {
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
-  // A track whose index memory cannot hold finds nothing (its records are reached through
-  // by_id alone); as after a failed read, the look-up keeps the index for no later one (Settle).
+  // A track whose index memory cannot hold finds and lists nothing; as after a failed read, the
+  // look-up keeps the index for no later one (Settle).
   if (!Allocated([this, &track] { WalkRecords(track); })) {
+    track.records.clear();
     track.by_id.clear();
   }
 }
 
-template <typename Visit>
-std::int64_t D88Image::WalkTrack(std::int64_t start, Visit visit) {
-  std::int64_t position = start;
+void D88Image::AddRecord(TrackIndex& track, int index) {
+  IndexedRecord& record = track.records.back();
+  record.copies = Copies::kUnknown;
+  track.by_id.push_back((static_cast<std::uint64_t>(record.id) << kIdShift) |
+                        static_cast<std::uint64_t>(index));
+}
+
+// Walks that reach the same record at different positions go on alike from there, until a count
+// or the bound ends one of them. So a walk that comes to a record that another kept walk holds
+// takes that walk's records from there instead of reading them again, each still judged by its
+// count at this walk's position, and reads on from the file only where the other walk ended by
+// its position but this one does not. Tracks that run into one shared tail then read it once.
+void D88Image::WalkRecords(TrackIndex& track) {
+  // The other kept walks, each with the first of its records not yet passed by this walk's
+  // position: records of a walk lie at rising file positions.
+  struct Other {
+    const TrackIndex* walk;
+    std::size_t at;
+  };
+  std::array<Other, kIndexedTracks> others{};
+  std::size_t other_count = 0;
+  for (const TrackIndex& other : tracks_) {
+    if (&other != &track && other.start >= 0 && other.whole && !other.records.empty()) {
+      others[other_count++] = {&other, 0};
+    }
+  }
+  const auto header_of = [](const IndexedRecord& record) {
+    return record.data_position - kRecordHeaderSize;
+  };
+
+  std::int64_t position = track.start;
   file_.Seek(position);
   std::uint8_t copy[kRecordHeaderSize];
-  std::int64_t headers = 0;
-  for (int i = 0;; ++i) {
+  track.ended_by_position = false;
+  for (int i = 0;;) {
+    const Other* same = nullptr;
+    for (std::size_t k = 0; k < other_count && same == nullptr; ++k) {
+      Other& other = others[k];
+      const std::vector<IndexedRecord>& records = other.walk->records;
+      while (other.at < records.size() && header_of(records[other.at]) < position) {
+        ++other.at;
+      }
+      if (other.at < records.size() && header_of(records[other.at]) == position) {
+        same = &other;
+      }
+    }
+    if (same != nullptr) {
+      const std::vector<IndexedRecord>& records = same->walk->records;
+      for (std::size_t at = same->at; at < records.size(); ++at, ++i) {
+        track.records.push_back(records[at]);
+        AddRecord(track, i);
+        if (EndsAfter(i, records[at].count)) {
+          track.ended_by_position = true;
+          SortById(track);
+          return;
+        }
+      }
+      // What ended the other walk after its last record, a header cut short or a count of 0,
+      // ends this one too; a count or the bound, at the other walk's position, does not.
+      if (!same->walk->ended_by_position) {
+        break;
+      }
+      const IndexedRecord& last = records.back();
+      position = last.data_position + last.data_size;
+      file_.Seek(position);
+      continue;
+    }
+
     const std::uint8_t* header = file_.Take(kRecordHeaderSize);
     if (header == nullptr) {
       if (file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize) {
@@ -253,38 +315,30 @@ std::int64_t D88Image::WalkTrack(std::int64_t start, Visit visit) {
       }
       header = copy;
     }
-    ++headers;
+    ++stats_.records_walked;
     const int sector_count = Le16(header + kRecordCountOffset);
     if (sector_count == 0) {
       break;
     }
     position += kRecordHeaderSize;
-    const std::uint16_t data_size = Le16(header + kRecordDataSizeOffset);
-    if (!visit(header, i, position) || EndsAfter(i, sector_count)) {
+    // Filled in place: a record put together on the stack and then copied whole made the walk
+    // wait on the copy, as long again as the rest of it.
+    IndexedRecord& record = track.records.emplace_back();
+    record.data_position = position;
+    record.id = Le32(header);
+    record.data_size = Le16(header + kRecordDataSizeOffset);
+    record.count = static_cast<std::uint16_t>(sector_count);
+    record.status = header[kRecordStatusOffset];
+    record.deleted_mark = header[kRecordDeletedMarkOffset];
+    AddRecord(track, i);
+    if (EndsAfter(i, sector_count)) {
+      track.ended_by_position = true;
       break;
     }
-    position += data_size;
-    file_.Skip(data_size);
+    position += record.data_size;
+    file_.Skip(record.data_size);
+    ++i;
   }
-  return headers;
-}
-
-void D88Image::WalkRecords(TrackIndex& track) {
-  stats_.records_walked +=
-      WalkTrack(track.start, [&track](const std::uint8_t* header, int i, std::int64_t data) {
-        track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
-                                    header[kRecordROffset], header[kRecordNOffset]) |
-                              static_cast<std::uint64_t>(i));
-        // Filled in place: a record put together on the stack and then copied whole made the
-        // walk wait on the copy, as long again as the rest of it.
-        IndexedRecord& record = track.records.emplace_back();
-        record.data_position = data;
-        record.data_size = Le16(header + kRecordDataSizeOffset);
-        record.status = header[kRecordStatusOffset];
-        record.deleted_mark = header[kRecordDeletedMarkOffset];
-        record.copies = Copies::kUnknown;
-        return true;
-      });
   SortById(track);
 }
 
@@ -490,20 +544,24 @@ int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* de
   return done;
 }
 
-// The records every look-up can reach, by the same walk: never one that no look-up finds.
+// The records of the track's walk, the ones every look-up there can reach, and no other.
 int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
   const std::int64_t position = TrackPosition(slot);
   if (position < 0 || capacity < 4) {
     return 0;
   }
-  int written = 0;
-  WalkTrack(position,
-            [destination, capacity, &written](const std::uint8_t* header, int, std::int64_t) {
-              std::memcpy(destination + written, header + kRecordCOffset, 4);
-              written += 4;
-              return capacity - written >= 4;
-            });
-  return written;
+  TrackIndex& track = Index(position);
+  const std::size_t room = static_cast<std::size_t>(capacity / 4);
+  const std::size_t listed = std::min(room, track.records.size());
+  for (std::size_t i = 0; i < listed; ++i) {
+    const std::uint32_t id = track.records[i].id;
+    for (int byte = 0; byte < 4; ++byte) {
+      destination[(4 * i) + static_cast<std::size_t>(byte)] =
+          static_cast<std::uint8_t>(id >> (8 * byte));
+    }
+  }
+  Settle(track);
+  return static_cast<int>(4 * listed);
 }
 
 }  // namespace d88

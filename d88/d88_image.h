@@ -182,17 +182,24 @@ class D88Image {
   // One record of a walked track.
   struct IndexedRecord {
     std::int64_t data_position;
+    std::uint32_t id;  // C, H, R, N from the low byte up
     std::uint16_t data_size;
+    std::uint16_t count;  // the record's sector count
     std::uint8_t status;
     std::uint8_t deleted_mark;
     Copies copies;  // for the first record of an ID
   };
   // Where every record of one track lies, found by one walk from the track's first position in
-  // the file: slots and images that name the same position share it.
+  // the file: slots and images that name the same position share it, and walks from other
+  // positions that come to its records take them from it.
   struct TrackIndex {
     std::int64_t start = -1;  // -1: holds nothing
     std::uint64_t last_use = 0;
-    bool whole = false;                  // no read failed during the walk
+    bool whole = false;  // no read failed during the walk
+    // The walk ended at its last record by that record's count or by the bound, which another
+    // walk reaching the record at another position need not do; otherwise the next header was
+    // cut short or had a count of 0, which ends every walk that gets there.
+    bool ended_by_position = false;
     std::vector<IndexedRecord> records;  // in file order
     // ID << 16 | index in `records`, in order of ID and, for one ID, in file order.
     std::vector<std::uint64_t> by_id;
@@ -206,11 +213,9 @@ class D88Image {
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
   void WalkRecords(TrackIndex& track);
-  // Walks the records of the track at `start` by the format's rules, calling
-  // visit(header, position in the walk, file position of its data) for each record reached until
-  // it returns false. Returns the headers read in full.
-  template <typename Visit>
-  std::int64_t WalkTrack(std::int64_t start, Visit visit);
+  // Gives the record just put at the end of the track's records its place in by_id, as the
+  // record at position `index` of the walk.
+  static void AddRecord(TrackIndex& track, int index);
   void SortById(TrackIndex& track);
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
   static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);

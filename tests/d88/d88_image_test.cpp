@@ -34,6 +34,23 @@ Bytes Filled(std::size_t size, std::uint8_t value) {
   return Bytes(size, value);
 }
 
+// Tracks in slots 0, 1, ..., one after the other in the file, with a record for each count given:
+// IDs C 0 H 0 N 1 and R 1, 2, ... across all of them, and SectorPattern(0, R, data) as data.
+// `end` gets the R after the last.
+Image CountedTracks(const std::vector<std::vector<int>>& counts, std::size_t data, int& end) {
+  Image disk;
+  end = 1;
+  for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+    for (const int count : counts[slot]) {
+      Record record = Sector(0, 0, end, 1, SectorPattern(0, end, data));
+      record.sector_count = static_cast<std::uint16_t>(count);
+      disk.tracks[static_cast<int>(slot)].push_back(record);
+      ++end;
+    }
+  }
+  return disk;
+}
+
 // Each test writes its D88 bytes to a file of its own and opens it. The reader is declared after
 // the folder so that its stream is closed before the folder goes.
 class D88ImageTest : public ::testing::Test {
@@ -315,17 +332,8 @@ TEST_F(D88ImageTest, TheWalkEndsWhereTheCountsSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Image disk;
-    int r = 1;
-    for (const auto& [slot, counts] : {std::pair{0, c.counts}, std::pair{1, c.next_counts}}) {
-      for (const int count : counts) {
-        Record record = Sector(0, 0, r, 1, SectorPattern(0, r, 64));
-        record.sector_count = static_cast<std::uint16_t>(count);
-        disk.tracks[slot].push_back(record);
-        ++r;
-      }
-    }
-    const Bytes file = disk.Build();
+    int r = 0;
+    const Bytes file = CountedTracks({c.counts, c.next_counts}, 64, r).Build();
     OpenBytes(file);
     ASSERT_TRUE(image_.SelectImage(0));
     PlainWalk reference(file);
@@ -1088,11 +1096,59 @@ TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
   EXPECT_EQ(image_.Stats().track_walks, 2);
   ASSERT_EQ(image_.ReadSector(101, 4, 1, 3, 1, out.data(), 256), 256);
   EXPECT_EQ(image_.Stats().track_walks, 3);
-  // The count of 16 takes that walk on to the first record of slot 10.
-  EXPECT_EQ(image_.Stats().records_walked, 16 + 16 + 16);
+  // That walk takes slot 9's last 15 records from the kept walk, and its count of 16 takes it on
+  // to the first record of slot 10, the one header it reads.
+  EXPECT_EQ(image_.Stats().records_walked, 16 + 16 + 1);
   // A look-up of a sector that is not there is answered from the index too.
   EXPECT_EQ(image_.ReadSector(100, 4, 1, 17, 1, out.data(), 256), 0);
   EXPECT_EQ(image_.Stats().track_walks, 3);
+}
+
+// A walk that comes to the records of a kept walk takes them from it, judging each by its count
+// at its own position: slot 0's two records, whose counts end nothing, lead into slot 1's,
+// walked first, at position 2 instead of 0. Slot 2's records follow slot 1's in the file.
+// `reached` is how many records slot 0's walk reaches, `read` how many headers it reads.
+TEST_F(D88ImageTest, AWalkThatComesToAKeptWalkGoesOnByItsOwnPosition) {
+  struct Case {
+    const char* what;
+    std::vector<int> counts;       // slot 1's
+    std::vector<int> next_counts;  // slot 2's
+    int reached;
+    int read;
+  };
+  const Case cases[] = {
+      // Slot 1's R2 is at position 3 of the later walk: its count of 4 ends it there.
+      {"a count ends the later walk earlier", {4, 4, 4, 4}, {4}, 4, 2},
+      // The count of 4 that ends the kept walk at slot 1's last record ends nothing at position
+      // 5: the later walk reads on into slot 2, whose second record, at position 7, ends it.
+      {"the later walk goes on past the kept one", {9, 9, 9, 4}, {8, 8, 8}, 8, 4},
+      {"a count of 0 after the kept walk ends both", {9, 9, 9, 9}, {0, 8}, 6, 2},
+      {"the file's end after the kept walk ends both", {9, 9, 9, 9}, {}, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int r = 0;
+    const Bytes file = CountedTracks({{9, 9}, c.counts, c.next_counts}, 32, r).Build();
+    OpenBytes(file);
+    ASSERT_TRUE(image_.SelectImage(0));
+    PlainWalk reference(file);
+    ASSERT_TRUE(reference.SelectImage(0));
+    ASSERT_EQ(image_.FindSector(1, 0, 0, 3, 1), true);
+    const std::int64_t first_walk = image_.Stats().records_walked;
+    for (int wanted = 1; wanted < r; ++wanted) {
+      SCOPED_TRACE(wanted);
+      EXPECT_TRUE(SameBytes(wanted <= c.reached ? SectorPattern(0, wanted, 32) : Bytes(),
+                            Read(0, 0, 0, wanted, 1, 32)));
+      EXPECT_TRUE(
+          SameBytes(reference.ReadSector(0, 0, 0, wanted, 1, 32), Read(0, 0, 0, wanted, 1, 32)));
+    }
+    EXPECT_EQ(image_.Stats().track_walks, 2);
+    EXPECT_EQ(image_.Stats().records_walked - first_walk, c.read);
+    Bytes ids(64);
+    ids.resize(static_cast<std::size_t>(image_.ListSectorIds(0, ids.data(), 64)));
+    EXPECT_TRUE(SameBytes(reference.ListSectorIds(0, 64), ids));
+    EXPECT_EQ(ids.size(), 4U * static_cast<std::size_t>(c.reached));
+  }
 }
 
 // Only the last few tracks are kept, whatever the file holds: tracks of 65,535 records, the
@@ -1116,7 +1172,7 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   OpenImage(disk);
   // Records and their keys for the tracks kept, the sort's space and the comparison's two
   // sectors: at least their sizes, at most twice them, for the growth of the vectors.
-  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (16 + 8);
+  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (24 + 8);
   constexpr std::size_t kLeast = kIndexes + std::size_t{kRecords} * 8 + 2 * kData;
   Bytes out(kData);
   for (int slot = 0; slot < kTracks; ++slot) {
