@@ -70,9 +70,10 @@ def main():
     # The worst inputs for a reader that walks each track once: tiny images whose tracks all run
     # into one shared tail whose counts end no walk, so that every walk goes on to its 65,535th
     # record, with one start per image or one per slot; the same with the tail's records 1 KiB
-    # apart ("spread").
+    # apart ("spread"); and one chain of the image's own for each image, the 64 chains'
+    # records interleaved 1 KiB apart, so that no walk shares a record ("apart").
     tails = {label: os.path.join(inputs, f"{label}.d88")
-             for label in ("tail", "starts", "spread", "spread-starts")}
+             for label in ("tail", "starts", "spread", "spread-starts", "apart")}
     tail_records = {}
     for label in tails:
         with open(os.path.join(inputs, f"{label}.records")) as f:

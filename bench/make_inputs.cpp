@@ -14,6 +14,7 @@
 //   starts.d88     the same with a leap of its own for every slot that a run reads, so that no
 //                  two slots start a track at the same place;
 //   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
+//   apart.d88      64 tiny Disk A images whose walks share no record, their headers 1 KiB apart;
 //   NAME.records   how many records a run on each of them walks when every look-up walks its
 //                  track from the first record.
 #include <algorithm>
@@ -185,6 +186,76 @@ d88test::Bytes SharedTail(bool start_per_slot, std::uint16_t spacing, std::int64
   return file;
 }
 
+// apart.d88: 64 tiny Disk A images, each of whose slots starts with the label sector and one
+// record that leaps to a chain of the image's own, so that no walk shares a record with another: 64
+// chains of 65,534 records whose counts end no walk, the wanted sectors last, interleaved in one
+// stretch of the file, chain j's record k at 16 j + 1 KiB k. Each record's 1,008 bytes of data hold
+// the other chains' headers, so a walk reads its headers from across the whole stretch.
+d88test::Bytes Apart(std::int64_t& records) {
+  constexpr std::size_t kImages = 64;
+  constexpr std::size_t kStride = kSpreadData + d88test::kRecordHeaderBytes;
+  constexpr std::size_t kChain = kMaxRecords - 2;
+  const std::vector<SectorRead> reads = DiskAReads();
+  std::vector<int> slots;
+  for (const SectorRead& read : reads) {
+    if (std::find(slots.begin(), slots.end(), read.slot) == slots.end()) {
+      slots.push_back(read.slot);
+    }
+  }
+  // Each image's track starts with its label sector, which the chains have no room for.
+  const d88test::Record label = d88test::LabelledDisk(bench::BusiestLabel()).tracks.at(0).back();
+  const std::size_t image_size =
+      d88test::kHeaderBytes + 2 * d88test::kRecordHeaderBytes + label.data.size();
+  const std::size_t stretch = kImages * image_size;
+  d88test::Bytes file;
+  for (std::size_t index = 0; index < kImages; ++index) {
+    d88test::Image image;
+    d88test::Record first = label;
+    first.sector_count = 3;
+    d88test::Record leap = kDecoy;
+    leap.sector_count = 3;
+    leap.data_size = static_cast<std::uint16_t>(stretch + d88test::kRecordHeaderBytes * index -
+                                                (index + 1) * image_size);
+    image.tracks[0] = {first, leap};
+    for (const int slot : slots) {
+      image.track_offsets[slot] = static_cast<std::uint32_t>(d88test::kHeaderBytes);
+    }
+    d88test::Append(file, image.Build());
+  }
+  // The wanted sectors' IDs, in the order of their tracks, end every chain's reach.
+  std::vector<std::uint32_t> ids(kChain - (slots.size() * 16), 0x01EEEEEE);
+  for (const int slot : slots) {
+    for (int r = 1; r <= 16; ++r) {
+      ids.push_back(static_cast<std::uint32_t>(slot >> 1) |
+                    (static_cast<std::uint32_t>(slot & 1) << 8) |
+                    (static_cast<std::uint32_t>(r) << 16) | (1U << 24));
+    }
+  }
+  file.resize(stretch + kChain * kStride + kImages * d88test::kRecordHeaderBytes);
+  for (std::size_t chain = 0; chain < kImages; ++chain) {
+    for (std::size_t k = 0; k < kChain; ++k) {
+      const std::size_t at = stretch + d88test::kRecordHeaderBytes * chain + kStride * k;
+      d88test::PutLe32(file, at, ids[k]);
+      d88test::PutLe16(file, at + 4, 1);
+      d88test::PutLe16(file, at + 0x0E, kSpreadData);
+    }
+  }
+  // The label and the leap are records 0 and 1 of every walk, the chain's records 2 on.
+  records = 0;
+  for (const SectorRead& read : reads) {
+    if (read.r == label.r) {
+      ++records;
+      continue;
+    }
+    const std::uint32_t id = static_cast<std::uint32_t>(read.slot >> 1) |
+                             (static_cast<std::uint32_t>(read.slot & 1) << 8) |
+                             (static_cast<std::uint32_t>(read.r) << 16) | (1U << 24);
+    records += (std::find(ids.begin(), ids.end(), id) - ids.begin()) + 3;
+  }
+  records *= kImages;
+  return file;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -232,5 +303,8 @@ int main(int argc, char* argv[]) {
                        SharedTail(tail.start_per_slot, tail.spacing, records));
     std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
+  std::int64_t apart_records = 0;
+  d88test::WriteFile(dir / "apart.d88", Apart(apart_records));
+  std::ofstream(dir / "apart.records") << apart_records << "\n";
   return 0;
 }
