@@ -1074,6 +1074,43 @@ TEST_F(Differential, LongTracksAnswerAsThePlainWalk) {
   Compare(disk.Build());
 }
 
+// Long tracks whose records straddle the reader's buffer, whose counts rarely end a walk, so that
+// walks run on from one track into the next, and slots that start inside other tracks at a
+// record of theirs, so that walks meet the records of kept walks at other positions.
+TEST_F(Differential, WalksThatMeetAnswerAsThePlainWalk) {
+  for (int file = 0; file < 4; ++file) {
+    SCOPED_TRACE(file);
+    Image disk;
+    std::vector<std::uint32_t> starts;
+    for (int slot = 0; slot < 3; ++slot) {
+      for (int i = 0; i < 1500; ++i) {
+        Record record = Sector(Below(3), Below(2), Below(6), Below(3),
+                               Bytes(static_cast<std::size_t>(Below(4) == 0 ? Below(200) : 0),
+                                     static_cast<std::uint8_t>(Below(2))));
+        const std::uint16_t counts[] = {1, 2, 0xFFFF, 0xFFFF, 1500, 0};
+        record.sector_count = counts[Below(Below(50) == 0 ? 6 : 5)];
+        disk.tracks[slot].push_back(record);
+      }
+    }
+    // Record boundaries of slot 0's track and the ones after it, for the slots that start there.
+    std::uint32_t at = disk.TrackOffset(0);
+    for (int slot = 0; slot < 3; ++slot) {
+      for (const Record& record : disk.tracks[slot]) {
+        starts.push_back(at);
+        at += static_cast<std::uint32_t>(kRecordHeaderBytes + record.data.size());
+      }
+    }
+    for (int slot = 3; slot < 8; ++slot) {
+      disk.track_offsets[slot] =
+          starts[static_cast<std::size_t>(Below(static_cast<int>(starts.size())))];
+    }
+    Compare(disk.Build());
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
 // A track is walked once, however many look-ups it answers: slots that name the same bytes
 // share the walk, whichever image was selected in between, and a slot that starts one record
 // later has a walk of its own.
