@@ -16,13 +16,17 @@ constexpr int kMaxSizeCode = 23;
 // The walk of a track, as the format has it: the records from the track's start in file order,
 // each judged by its own sector count. A count of 0 ends the walk before its record is compared;
 // the record at position i ends it, once compared, when i equals its count - 1; a header the file
-// does not hold in full ends it too. A count below a record's position ends nothing, so a walk
-// may run on into the records of the tracks after it.
+// does not hold in full ends it too. Any other count ends nothing, a count below its record's
+// position included, so a walk may run on into the records of the tracks after it.
 //
 // Past position 65,534 no 16-bit count can end a walk, and the format's walk would go on through
 // the rest of the file: the walk ends at its 65,535th record, so that a crafted file cannot cost
 // a walk over the whole file per look-up.
 constexpr int kMaxWalkRecords = 65535;
+
+bool EndsBefore(int sector_count) {
+  return sector_count == 0;
+}
 
 bool EndsAfter(int index, int sector_count) {
   return index == sector_count - 1 || index + 1 == kMaxWalkRecords;
@@ -240,6 +244,14 @@ void D88Image::Walk(TrackIndex& track) {
   }
 }
 
+const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy) {
+  const std::uint8_t* header = file_.Take(kRecordHeaderSize);
+  if (header != nullptr) {
+    return header;
+  }
+  return file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize ? nullptr : copy;
+}
+
 void D88Image::AddRecord(TrackIndex& track, int index) {
   IndexedRecord& record = track.records.back();
   record.copies = Copies::kUnknown;
@@ -308,16 +320,13 @@ void D88Image::WalkRecords(TrackIndex& track) {
       continue;
     }
 
-    const std::uint8_t* header = file_.Take(kRecordHeaderSize);
+    const std::uint8_t* header = NextHeader(copy);
     if (header == nullptr) {
-      if (file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize) {
-        break;
-      }
-      header = copy;
+      break;
     }
     ++stats_.records_walked;
     const int sector_count = Le16(header + kRecordCountOffset);
-    if (sector_count == 0) {
+    if (EndsBefore(sector_count)) {
       break;
     }
     position += kRecordHeaderSize;
@@ -544,24 +553,34 @@ int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* de
   return done;
 }
 
-// The records of the track's walk, the ones every look-up there can reach, and no other.
+// The records of the track's walk, the ones every look-up there can reach, and no other. The
+// listing walks by itself, as far as its room goes: a listing of a few records costs no walk of
+// 65,535, nor an index that the look-ups after it would have to make again.
 int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
   const std::int64_t position = TrackPosition(slot);
   if (position < 0 || capacity < 4) {
     return 0;
   }
-  TrackIndex& track = Index(position);
-  const std::size_t room = static_cast<std::size_t>(capacity / 4);
-  const std::size_t listed = std::min(room, track.records.size());
-  for (std::size_t i = 0; i < listed; ++i) {
-    const std::uint32_t id = track.records[i].id;
-    for (int byte = 0; byte < 4; ++byte) {
-      destination[(4 * i) + static_cast<std::size_t>(byte)] =
-          static_cast<std::uint8_t>(id >> (8 * byte));
+  file_.Seek(position);
+  std::uint8_t copy[kRecordHeaderSize];
+  int written = 0;
+  for (int i = 0; capacity - written >= 4; ++i) {
+    const std::uint8_t* header = NextHeader(copy);
+    if (header == nullptr) {
+      break;
     }
+    const int sector_count = Le16(header + kRecordCountOffset);
+    if (EndsBefore(sector_count)) {
+      break;
+    }
+    std::memcpy(destination + written, header + kRecordCOffset, 4);
+    written += 4;
+    if (EndsAfter(i, sector_count)) {
+      break;
+    }
+    file_.Skip(Le16(header + kRecordDataSizeOffset));
   }
-  Settle(track);
-  return static_cast<int>(4 * listed);
+  return written;
 }
 
 }  // namespace d88

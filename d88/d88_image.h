@@ -213,6 +213,9 @@ class D88Image {
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
   void WalkRecords(TrackIndex& track);
+  // The record header at the current position, from the buffer or else read into `copy` (16
+  // bytes), moving past it; null when the file does not hold it in full.
+  const std::uint8_t* NextHeader(std::uint8_t* copy);
   // Gives the record just put at the end of the track's records its place in by_id, as the
   // record at position `index` of the walk.
   static void AddRecord(TrackIndex& track, int index);
