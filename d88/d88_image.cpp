@@ -118,6 +118,7 @@ void D88Image::ForgetTracks() {
     Release(track.by_id);
   }
   Release(sort_space_);
+  Release(merge_space_);
   Release(first_data_);
   Release(copy_data_);
   stats_ = {};
@@ -191,8 +192,8 @@ std::int64_t D88Image::HeldSize() {
 
 ReaderStats D88Image::Stats() const {
   ReaderStats stats = stats_;
-  stats.index_bytes = (sort_space_.capacity() * sizeof(std::uint64_t)) + first_data_.capacity() +
-                      copy_data_.capacity();
+  stats.index_bytes = ((sort_space_.capacity() + merge_space_.capacity()) * sizeof(std::uint64_t)) +
+                      first_data_.capacity() + copy_data_.capacity();
   for (const TrackIndex& track : tracks_) {
     stats.index_bytes += (track.records.capacity() * sizeof(IndexedRecord)) +
                          (track.by_id.capacity() * sizeof(std::uint64_t));
@@ -281,6 +282,10 @@ void D88Image::WalkRecords(TrackIndex& track) {
   const auto header_of = [](const IndexedRecord& record) {
     return record.data_position - kRecordHeaderSize;
   };
+  // The records taken from other walks, whose keys come from theirs, already in order; a walk
+  // takes from each other walk once at most, its position having passed that walk's records.
+  std::array<Taken, kIndexedTracks> taken{};
+  std::size_t taken_count = 0;
 
   std::int64_t position = track.start;
   file_.Seek(position);
@@ -300,14 +305,24 @@ void D88Image::WalkRecords(TrackIndex& track) {
     }
     if (same != nullptr) {
       const std::vector<IndexedRecord>& records = same->walk->records;
-      for (std::size_t at = same->at; at < records.size(); ++at, ++i) {
-        track.records.push_back(records[at]);
-        AddRecord(track, i);
-        if (EndsAfter(i, records[at].count)) {
-          track.ended_by_position = true;
-          SortById(track);
-          return;
-        }
+      Taken& range = taken[taken_count++];
+      range = {same->walk, same->at, same->at, 0};
+      bool ended = false;
+      while (range.to < records.size() && !ended) {
+        ended = EndsAfter(i, records[range.to].count);
+        ++range.to;
+        ++i;
+      }
+      range.shift = i - static_cast<std::int64_t>(range.to);
+      const std::size_t first = track.records.size();
+      track.records.insert(track.records.end(), records.begin() + static_cast<long>(range.from),
+                           records.begin() + static_cast<long>(range.to));
+      for (std::size_t k = first; k < track.records.size(); ++k) {
+        track.records[k].copies = Copies::kUnknown;
+      }
+      if (ended) {
+        track.ended_by_position = true;
+        break;
       }
       // What ended the other walk after its last record, a header cut short or a count of 0,
       // ends this one too; a count or the bound, at the other walk's position, does not.
@@ -349,6 +364,27 @@ void D88Image::WalkRecords(TrackIndex& track) {
     ++i;
   }
   SortById(track);
+  for (std::size_t k = 0; k < taken_count; ++k) {
+    MergeTaken(track, taken[k]);
+  }
+}
+
+// The keys of the records taken from another walk are that walk's keys for them, in the same
+// order, each record's index moved to its place in this walk; merged with this walk's own keys.
+void D88Image::MergeTaken(TrackIndex& track, const Taken& range) {
+  sort_space_.clear();
+  for (const std::uint64_t key : range.walk->by_id) {
+    const std::size_t index = key & kIndexMask;
+    if (index >= range.from && index < range.to) {
+      sort_space_.push_back(
+          (key & ~kIndexMask) |
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(index) + range.shift));
+    }
+  }
+  merge_space_.resize(track.by_id.size() + sort_space_.size());
+  std::merge(track.by_id.begin(), track.by_id.end(), sort_space_.begin(), sort_space_.end(),
+             merge_space_.begin());
+  track.by_id.swap(merge_space_);
 }
 
 // Each key ends in its record's index, so no two are equal and the order of one ID's records

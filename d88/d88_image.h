@@ -212,7 +212,16 @@ class D88Image {
   // The index of the track that starts at `start`, walking it when no index is kept for it.
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
+  // Records that a walk took from another: that walk's records [from, to), which are this walk's
+  // from + shift on.
+  struct Taken {
+    const TrackIndex* walk;
+    std::size_t from;
+    std::size_t to;
+    std::int64_t shift;
+  };
   void WalkRecords(TrackIndex& track);
+  void MergeTaken(TrackIndex& track, const Taken& range);
   // The record header at the current position, from the buffer or else read into `copy` (16
   // bytes), moving past it; null when the file does not hold it in full.
   const std::uint8_t* NextHeader(std::uint8_t* copy);
@@ -250,6 +259,7 @@ class D88Image {
   std::array<TrackIndex, kIndexedTracks> tracks_;
   std::uint64_t uses_ = 0;
   std::vector<std::uint64_t> sort_space_;
+  std::vector<std::uint64_t> merge_space_;
   std::vector<std::uint8_t> first_data_;
   std::vector<std::uint8_t> copy_data_;
   ReaderStats stats_;
