@@ -67,9 +67,13 @@ def main():
 
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is needed (Debian package time)")
-    # The two worst inputs for a reader that walks each track once: tiny images whose tracks all
-    # run into one shared tail of 65,535 records, with one start per image or one per slot.
-    tails = {label: os.path.join(inputs, f"{label}.d88") for label in ("tail", "starts")}
+    # The worst inputs for a reader that walks each track once: tiny images whose tracks all run
+    # into one shared tail whose counts end no walk, so that every walk goes on to its 65,535th
+    # record, with one start per image or one per slot; the same with the tail's records 1 KiB
+    # apart ("spread"); and one chain of the image's own for each image, the 64 chains'
+    # records interleaved 1 KiB apart, so that no walk shares a record ("apart").
+    tails = {label: os.path.join(inputs, f"{label}.d88")
+             for label in ("tail", "starts", "spread", "spread-starts", "apart")}
     tail_records = {}
     for label in tails:
         with open(os.path.join(inputs, f"{label}.records")) as f:
@@ -107,11 +111,15 @@ def main():
         print("\n3. the worst inputs, against the ordinary one (wall time, median)")
         ordinary_wall = median("d88cut", ordinary, 0)
         for label, d88 in tails.items():
-            what = ("one start per image" if label == "tail" else "one start per slot")
+            what = ("one start per slot" if label.endswith("starts") else "one start per image")
             wall = median("d88cut", d88, 0)
-            print(f"   {label:7s} {os.path.getsize(d88):,} bytes, {what}, {tail_records[label]:,}"
+            ratios = [a[0] / b[0] for a, b in zip(results[("d88cut", d88)],
+                                                  results[("d88cut", ordinary)])]
+            print(f"   {label:13s} {os.path.getsize(d88):,} bytes, {what}, {tail_records[label]:,}"
                   f" records for a walk per look-up: {wall * 1000:.1f} ms,"
-                  f" {wall / ordinary_wall:.2f} x ordinary, peak {median('d88cut', d88, 2):,} KiB")
+                  f" {wall / ordinary_wall:.2f} x ordinary"
+                  f" (median of pairwise ratios {statistics.median(ratios):.2f}),"
+                  f" peak {median('d88cut', d88, 2):,} KiB")
 
         worst = os.path.join(inputs, "worst.d88")
         with open(os.path.join(inputs, "worst.records")) as f:

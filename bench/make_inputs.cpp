@@ -8,13 +8,15 @@
 //                  sectors come last;
 //   worst.records  how many records a run on worst.d88 walks.
 //   tail.d88       64 tiny Disk A images whose every slot starts with one record of the image's
-//                  own that leaps over the images after it into one shared tail of 65,534
-//                  records, the wanted sectors last: a look-up walks 65,535 records, but all
-//                  the slots of an image start at the same place;
+//                  own that leaps over the images after it into one shared tail whose counts end
+//                  no walk, the wanted sectors last before the walk's bound: a look-up walks
+//                  65,535 records, but all the slots of an image start at the same place;
 //   starts.d88     the same with a leap of its own for every slot that a run reads, so that no
 //                  two slots start a track at the same place;
-//   tail.records, starts.records  how many records a run on them walks when every look-up
-//                  walks its track from the first record.
+//   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
+//   apart.d88      64 tiny Disk A images whose walks share no record, their headers 1 KiB apart;
+//   NAME.records   how many records a run on each of them walks when every look-up walks its
+//                  track from the first record.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +33,9 @@ namespace {
 constexpr int kDecoys = 3000;
 constexpr int kWalkImages = 32;
 constexpr int kMaxRecords = 65535;
+// Data in every record of the spread tails: a walk's 65,535 headers then lie 1 KiB apart, 64 to a
+// fill of the reader's buffer instead of 4,096.
+constexpr std::uint16_t kSpreadData = 1008;
 
 const d88test::Record kDecoy{0xEE, 0xEE, 0xEE, 1, {}, {}, {}};
 
@@ -109,7 +114,10 @@ d88test::Image Worst(std::int64_t& records) {
 
 // The images of tail.d88 (one start per image) or starts.d88 (one per slot read), followed by
 // the shared tail; through `records`, what a run on it walks looking up every sector afresh.
-d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
+// Every tail record has a count of 1, which ends no walk that reaches it past its first record:
+// each walk runs on to its 65,535th record, and the tail goes on past that. `spacing` is the data
+// size of each tail record, so that a walk reads its headers from that far apart.
+d88test::Bytes SharedTail(bool start_per_slot, std::uint16_t spacing, std::int64_t& records) {
   const std::vector<SectorRead> reads = DiskAReads();
   std::vector<int> slots;
   for (const SectorRead& read : reads) {
@@ -126,11 +134,12 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     d88test::Image image;
     std::vector<d88test::Record>& leaps = image.tracks[0];
     for (std::size_t start = 0; start < starts; ++start) {
-      // A record with no data of its own whose data size reaches the tail.
+      // A record with no data of its own whose data size reaches the tail; its count of 2 does
+      // not end the walk at it.
       const std::size_t data =
           index * image_size + d88test::kHeaderBytes + (start + 1) * d88test::kRecordHeaderBytes;
       d88test::Record leap = kDecoy;
-      leap.sector_count = kMaxRecords;
+      leap.sector_count = 2;
       leap.data_size = static_cast<std::uint16_t>(tail - data);
       leaps.push_back(leap);
     }
@@ -147,12 +156,18 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     const auto& track = disk_a.tracks.at(slot);
     wanted.insert(wanted.end(), track.begin(), track.end());
   }
+  // The wanted sectors are the last records a walk reaches; the records past them, which no walk
+  // reaches, have the same IDs as they.
   d88test::Image tail_image;
   std::vector<d88test::Record>& track = tail_image.tracks[0];
   track.assign(static_cast<std::size_t>(kMaxRecords) - 1 - wanted.size(), kDecoy);
   track.insert(track.end(), wanted.begin(), wanted.end());
+  track.insert(track.end(), wanted.begin(), wanted.end());
   for (d88test::Record& record : track) {
-    record.sector_count = kMaxRecords;
+    record.sector_count = 1;
+  }
+  for (std::size_t i = 0; i + wanted.size() * 2 < track.size(); ++i) {
+    track[i].data.resize(spacing);
   }
   // The tail's records without the image header that Build puts before them: the file's 65th
   // header, which no run reads, is the tail's first bytes.
@@ -168,6 +183,76 @@ d88test::Bytes SharedTail(bool start_per_slot, std::int64_t& records) {
     records += (found - track.begin()) + 2;
   }
   records *= 64;
+  return file;
+}
+
+// apart.d88: 64 tiny Disk A images, each of whose slots starts with the label sector and one
+// record that leaps to a chain of the image's own, so that no walk shares a record with another: 64
+// chains of 65,534 records whose counts end no walk, the wanted sectors last, interleaved in one
+// stretch of the file, chain j's record k at 16 j + 1 KiB k. Each record's 1,008 bytes of data hold
+// the other chains' headers, so a walk reads its headers from across the whole stretch.
+d88test::Bytes Apart(std::int64_t& records) {
+  constexpr std::size_t kImages = 64;
+  constexpr std::size_t kStride = kSpreadData + d88test::kRecordHeaderBytes;
+  constexpr std::size_t kChain = kMaxRecords - 2;
+  const std::vector<SectorRead> reads = DiskAReads();
+  std::vector<int> slots;
+  for (const SectorRead& read : reads) {
+    if (std::find(slots.begin(), slots.end(), read.slot) == slots.end()) {
+      slots.push_back(read.slot);
+    }
+  }
+  // Each image's track starts with its label sector, which the chains have no room for.
+  const d88test::Record label = d88test::LabelledDisk(bench::BusiestLabel()).tracks.at(0).back();
+  const std::size_t image_size =
+      d88test::kHeaderBytes + 2 * d88test::kRecordHeaderBytes + label.data.size();
+  const std::size_t stretch = kImages * image_size;
+  d88test::Bytes file;
+  for (std::size_t index = 0; index < kImages; ++index) {
+    d88test::Image image;
+    d88test::Record first = label;
+    first.sector_count = 3;
+    d88test::Record leap = kDecoy;
+    leap.sector_count = 3;
+    leap.data_size = static_cast<std::uint16_t>(stretch + d88test::kRecordHeaderBytes * index -
+                                                (index + 1) * image_size);
+    image.tracks[0] = {first, leap};
+    for (const int slot : slots) {
+      image.track_offsets[slot] = static_cast<std::uint32_t>(d88test::kHeaderBytes);
+    }
+    d88test::Append(file, image.Build());
+  }
+  // The wanted sectors' IDs, in the order of their tracks, end every chain's reach.
+  std::vector<std::uint32_t> ids(kChain - (slots.size() * 16), 0x01EEEEEE);
+  for (const int slot : slots) {
+    for (int r = 1; r <= 16; ++r) {
+      ids.push_back(static_cast<std::uint32_t>(slot >> 1) |
+                    (static_cast<std::uint32_t>(slot & 1) << 8) |
+                    (static_cast<std::uint32_t>(r) << 16) | (1U << 24));
+    }
+  }
+  file.resize(stretch + kChain * kStride + kImages * d88test::kRecordHeaderBytes);
+  for (std::size_t chain = 0; chain < kImages; ++chain) {
+    for (std::size_t k = 0; k < kChain; ++k) {
+      const std::size_t at = stretch + d88test::kRecordHeaderBytes * chain + kStride * k;
+      d88test::PutLe32(file, at, ids[k]);
+      d88test::PutLe16(file, at + 4, 1);
+      d88test::PutLe16(file, at + 0x0E, kSpreadData);
+    }
+  }
+  // The label and the leap are records 0 and 1 of every walk, the chain's records 2 on.
+  records = 0;
+  for (const SectorRead& read : reads) {
+    if (read.r == label.r) {
+      ++records;
+      continue;
+    }
+    const std::uint32_t id = static_cast<std::uint32_t>(read.slot >> 1) |
+                             (static_cast<std::uint32_t>(read.slot & 1) << 8) |
+                             (static_cast<std::uint32_t>(read.r) << 16) | (1U << 24);
+    records += (std::find(ids.begin(), ids.end(), id) - ids.begin()) + 3;
+  }
+  records *= kImages;
   return file;
 }
 
@@ -205,11 +290,21 @@ int main(int argc, char* argv[]) {
   d88test::WriteFile(dir / "worst.d88", worst);
   std::ofstream(dir / "worst.records") << worst_records * 64 << "\n";
 
-  for (const bool start_per_slot : {false, true}) {
-    const std::string name = start_per_slot ? "starts" : "tail";
+  struct Tail {
+    const char* name;
+    bool start_per_slot;
+    std::uint16_t spacing;
+  };
+  for (const Tail& tail :
+       {Tail{"tail", false, 0}, Tail{"starts", true, 0}, Tail{"spread", false, kSpreadData},
+        Tail{"spread-starts", true, kSpreadData}}) {
     std::int64_t records = 0;
-    d88test::WriteFile(dir / (name + ".d88"), SharedTail(start_per_slot, records));
-    std::ofstream(dir / (name + ".records")) << records << "\n";
+    d88test::WriteFile(dir / (std::string(tail.name) + ".d88"),
+                       SharedTail(tail.start_per_slot, tail.spacing, records));
+    std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
+  std::int64_t apart_records = 0;
+  d88test::WriteFile(dir / "apart.d88", Apart(apart_records));
+  std::ofstream(dir / "apart.records") << apart_records << "\n";
   return 0;
 }

@@ -13,16 +13,29 @@ namespace {
 // 128 << n must stay a positive int; larger size codes name no sector this reader can read.
 constexpr int kMaxSizeCode = 23;
 
-// A record's sector count says how many records the track has. Counts are not always kept
-// consistent by the tools that wrote the file, so the walk ends at the first record whose own
-// count says the track has no record after it; that also bounds every walk to 65,535 records.
-bool IsLastRecord(int index, int sector_count) {
-  return index + 1 >= sector_count;
+// The walk of a track, as the format has it: the records from the track's start in file order,
+// each judged by its own sector count. A count of 0 ends the walk before its record is compared;
+// the record at position i ends it, once compared, when i equals its count - 1; a header the file
+// does not hold in full ends it too. Any other count ends nothing, a count below its record's
+// position included, so a walk may run on into the records of the tracks after it.
+//
+// Past position 65,534 no 16-bit count can end a walk, and the format's walk would go on through
+// the rest of the file: the walk ends at its 65,535th record, so that a crafted file cannot cost
+// a walk over the whole file per look-up.
+constexpr int kMaxWalkRecords = 65535;
+
+bool EndsBefore(int sector_count) {
+  return sector_count == 0;
 }
 
-// A record's place in `by_id`: its ID above the index of the record, which a track's count keeps
-// below 65,536.
+bool EndsAfter(int index, int sector_count) {
+  return index == sector_count - 1 || index + 1 == kMaxWalkRecords;
+}
+
+// A record's place in `by_id`: its ID above the index of the record, which the walk's bound keeps
+// below 65,535.
 constexpr int kIdShift = 16;
+constexpr int kIdBytes = 4;
 constexpr std::uint64_t kIndexMask = 0xFFFF;
 
 std::uint64_t IdKey(int c, int h, int r, int n) {
@@ -105,6 +118,7 @@ void D88Image::ForgetTracks() {
     Release(track.by_id);
   }
   Release(sort_space_);
+  Release(merge_space_);
   Release(first_data_);
   Release(copy_data_);
   stats_ = {};
@@ -199,8 +213,8 @@ std::int64_t D88Image::LookForEnd() {
 
 ReaderStats D88Image::Stats() const {
   ReaderStats stats = stats_;
-  stats.index_bytes = (sort_space_.capacity() * sizeof(std::uint64_t)) + first_data_.capacity() +
-                      copy_data_.capacity();
+  stats.index_bytes = ((sort_space_.capacity() + merge_space_.capacity()) * sizeof(std::uint64_t)) +
+                      first_data_.capacity() + copy_data_.capacity();
   for (const TrackIndex& track : tracks_) {
     stats.index_bytes += (track.records.capacity() * sizeof(IndexedRecord)) +
                          (track.by_id.capacity() * sizeof(std::uint64_t));
@@ -239,46 +253,159 @@ D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
   return *oldest;
 }
 
-// The walk that every look-up once made on its own: a short header ends the track, so does a
-// count of 0 (before its record), and each record's own count says whether another follows.
+// The walk that every look-up once made on its own, made once for all look-ups in the track.
 void D88Image::Walk(TrackIndex& track) {
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
-  // A track whose index memory cannot hold finds nothing (its records are reached through
-  // by_id alone); as after a failed read, the look-up keeps the index for no later one (Settle).
+  // A track whose index memory cannot hold finds and lists nothing; as after a failed read, the
+  // look-up keeps the index for no later one (Settle).
   if (!Allocated([this, &track] { WalkRecords(track); })) {
+    track.records.clear();
     track.by_id.clear();
   }
 }
 
+const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy) {
+  const std::uint8_t* header = file_.Take(kRecordHeaderSize);
+  if (header != nullptr) {
+    return header;
+  }
+  return file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize ? nullptr : copy;
+}
+
+void D88Image::AddRecord(TrackIndex& track, int index) {
+  IndexedRecord& record = track.records.back();
+  record.copies = Copies::kUnknown;
+  track.by_id.push_back((static_cast<std::uint64_t>(record.id) << kIdShift) |
+                        static_cast<std::uint64_t>(index));
+}
+
+// Walks that reach the same record at different positions go on alike from there, until a count
+// or the bound ends one of them. So a walk that comes to a record that another kept walk holds
+// takes that walk's records from there instead of reading them again, each still judged by its
+// count at this walk's position, and reads on from the file only where the other walk ended by
+// its position but this one does not. Tracks that run into one shared tail then read it once.
 void D88Image::WalkRecords(TrackIndex& track) {
+  // The other kept walks, each with the first of its records not yet passed by this walk's
+  // position: records of a walk lie at rising file positions.
+  struct Other {
+    const TrackIndex* walk;
+    std::size_t at;
+  };
+  std::array<Other, kIndexedTracks> others{};
+  std::size_t other_count = 0;
+  for (const TrackIndex& other : tracks_) {
+    if (&other != &track && other.start >= 0 && other.whole && !other.records.empty()) {
+      others[other_count++] = {&other, 0};
+    }
+  }
+  const auto header_of = [](const IndexedRecord& record) {
+    return record.data_position - kRecordHeaderSize;
+  };
+  // The records taken from other walks, whose keys come from theirs, already in order; a walk
+  // takes from each other walk once at most, its position having passed that walk's records.
+  std::array<Taken, kIndexedTracks> taken{};
+  std::size_t taken_count = 0;
+
   std::int64_t position = track.start;
   file_.Seek(position);
-  std::uint8_t header[kRecordHeaderSize];
-  for (int i = 0;; ++i) {
-    if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
+  std::uint8_t copy[kRecordHeaderSize];
+  track.ended_by_position = false;
+  for (int i = 0;;) {
+    const Other* same = nullptr;
+    for (std::size_t k = 0; k < other_count && same == nullptr; ++k) {
+      Other& other = others[k];
+      const std::vector<IndexedRecord>& records = other.walk->records;
+      while (other.at < records.size() && header_of(records[other.at]) < position) {
+        ++other.at;
+      }
+      if (other.at < records.size() && header_of(records[other.at]) == position) {
+        same = &other;
+      }
+    }
+    if (same != nullptr) {
+      const std::vector<IndexedRecord>& records = same->walk->records;
+      Taken& range = taken[taken_count++];
+      range = {same->walk, same->at, same->at, 0};
+      bool ended = false;
+      while (range.to < records.size() && !ended) {
+        ended = EndsAfter(i, records[range.to].count);
+        ++range.to;
+        ++i;
+      }
+      range.shift = i - static_cast<std::int64_t>(range.to);
+      const std::size_t first = track.records.size();
+      track.records.insert(track.records.end(), records.begin() + static_cast<long>(range.from),
+                           records.begin() + static_cast<long>(range.to));
+      for (std::size_t k = first; k < track.records.size(); ++k) {
+        track.records[k].copies = Copies::kUnknown;
+      }
+      if (ended) {
+        track.ended_by_position = true;
+        break;
+      }
+      // What ended the other walk after its last record, a header cut short or a count of 0,
+      // ends this one too; a count or the bound, at the other walk's position, does not.
+      if (!same->walk->ended_by_position) {
+        break;
+      }
+      const IndexedRecord& last = records.back();
+      position = last.data_position + last.data_size;
+      file_.Seek(position);
+      continue;
+    }
+
+    const std::uint8_t* header = NextHeader(copy);
+    if (header == nullptr) {
       break;
     }
     ++stats_.records_walked;
     const int sector_count = Le16(header + kRecordCountOffset);
-    const std::uint16_t data_size = Le16(header + kRecordDataSizeOffset);
-    if (sector_count == 0) {
+    if (EndsBefore(sector_count)) {
       break;
     }
     position += kRecordHeaderSize;
-    track.by_id.push_back(IdKey(header[kRecordCOffset], header[kRecordHOffset],
-                                header[kRecordROffset], header[kRecordNOffset]) |
-                          static_cast<std::uint64_t>(i));
-    track.records.push_back({position, data_size, header[kRecordStatusOffset],
-                             header[kRecordDeletedMarkOffset], Copies::kUnknown});
-    position += data_size;
-    file_.Skip(data_size);
-    if (IsLastRecord(i, sector_count)) {
+    // Filled in place: a record put together on the stack and then copied whole made the walk
+    // wait on the copy, as long again as the rest of it.
+    IndexedRecord& record = track.records.emplace_back();
+    record.data_position = position;
+    record.id = Le32(header);
+    record.data_size = Le16(header + kRecordDataSizeOffset);
+    record.count = static_cast<std::uint16_t>(sector_count);
+    record.status = header[kRecordStatusOffset];
+    record.deleted_mark = header[kRecordDeletedMarkOffset];
+    AddRecord(track, i);
+    if (EndsAfter(i, sector_count)) {
+      track.ended_by_position = true;
       break;
     }
+    position += record.data_size;
+    file_.Skip(record.data_size);
+    ++i;
   }
   SortById(track);
+  for (std::size_t k = 0; k < taken_count; ++k) {
+    MergeTaken(track, taken[k]);
+  }
+}
+
+// The keys of the records taken from another walk are that walk's keys for them, in the same
+// order, each record's index moved to its place in this walk; merged with this walk's own keys.
+void D88Image::MergeTaken(TrackIndex& track, const Taken& range) {
+  sort_space_.clear();
+  for (const std::uint64_t key : range.walk->by_id) {
+    const std::size_t index = key & kIndexMask;
+    if (index >= range.from && index < range.to) {
+      sort_space_.push_back(
+          (key & ~kIndexMask) |
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(index) + range.shift));
+    }
+  }
+  merge_space_.resize(track.by_id.size() + sort_space_.size());
+  std::merge(track.by_id.begin(), track.by_id.end(), sort_space_.begin(), sort_space_.end(),
+             merge_space_.begin());
+  track.by_id.swap(merge_space_);
 }
 
 // Each key ends in its record's index, so no two are equal and the order of one ID's records
@@ -291,20 +418,28 @@ void D88Image::SortById(TrackIndex& track) {
     return;
   }
   sort_space_.resize(keys.size());
-  for (int shift = kIdShift; shift < kIdShift + 32; shift += 8) {
-    // Each digit's count, then where its keys start.
-    std::array<std::size_t, 256> starts{};
-    for (const std::uint64_t key : keys) {
-      ++starts[(key >> shift) & 0xFF];
+  // Every digit's counts in one pass over the keys.
+  std::array<std::array<std::size_t, 256>, kIdBytes> starts{};
+  for (const std::uint64_t key : keys) {
+    for (int digit = 0; digit < kIdBytes; ++digit) {
+      ++starts[digit][(key >> (kIdShift + 8 * digit)) & 0xFF];
+    }
+  }
+  for (int digit = 0; digit < kIdBytes; ++digit) {
+    const int shift = kIdShift + 8 * digit;
+    std::array<std::size_t, 256>& digit_starts = starts[digit];
+    // A digit that every key shares leaves their order as it is.
+    if (digit_starts[(keys.front() >> shift) & 0xFF] == keys.size()) {
+      continue;
     }
     std::size_t next = 0;
-    for (std::size_t& start : starts) {
+    for (std::size_t& start : digit_starts) {
       const std::size_t count = start;
       start = next;
       next += count;
     }
     for (const std::uint64_t key : keys) {
-      sort_space_[starts[(key >> shift) & 0xFF]++] = key;
+      sort_space_[digit_starts[(key >> shift) & 0xFF]++] = key;
     }
     keys.swap(sort_space_);
   }
@@ -493,25 +628,32 @@ int D88Image::ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destin
   return done;
 }
 
+// The records of the track's walk, the ones every look-up there can reach, and no other. The
+// listing walks by itself, as far as its room goes: a listing of a few records costs no walk of
+// 65,535, nor an index that the look-ups after it would have to make again.
 int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
   const std::int64_t position = TrackPosition(slot);
   if (position < 0 || capacity < 4) {
     return 0;
   }
   file_.Seek(position);
-  std::uint8_t header[kRecordHeaderSize];
+  std::uint8_t copy[kRecordHeaderSize];
   int written = 0;
   for (int i = 0; capacity - written >= 4; ++i) {
-    if (file_.Read(header, kRecordHeaderSize) < kRecordHeaderSize) {
+    const std::uint8_t* header = NextHeader(copy);
+    if (header == nullptr) {
+      break;
+    }
+    const int sector_count = Le16(header + kRecordCountOffset);
+    if (EndsBefore(sector_count)) {
       break;
     }
     std::memcpy(destination + written, header + kRecordCOffset, 4);
     written += 4;
-    file_.Skip(Le16(header + kRecordDataSizeOffset));
-    // A count of 0 gives no end to run to: the listing stops after that record.
-    if (IsLastRecord(i, Le16(header + kRecordCountOffset))) {
+    if (EndsAfter(i, sector_count)) {
       break;
     }
+    file_.Skip(Le16(header + kRecordDataSizeOffset));
   }
   return written;
 }

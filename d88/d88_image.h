@@ -13,7 +13,8 @@
 //
 //   Sector record, 16-byte header then the data:
 //     0x00   4  sector ID: C, H, R, N
-//     0x04   2  number of sectors in this track (repeated in every record)
+//     0x04   2  number of sectors in this track (repeated in every record): a track's walk ends
+//               at the record at position i whose count is i + 1, or before one whose count is 0
 //     0x06   1  (not interpreted)
 //     0x07   1  deleted-data mark: not 0 when the sector was written with one
 //     0x08   1  status: what the disk controller said when it read the sector (kStatus...)
@@ -185,7 +186,8 @@ class D88Image {
   bool FindSector(int slot, int c, int h, int r, int n, int* data_size = nullptr,
                   SectorHealth* health = nullptr);
 
-  // Stores the C, H, R, N bytes of each record of `slot`, 4 bytes each, in file order.
+  // Stores the C, H, R, N bytes of each record of `slot` that a look-up can reach, 4 bytes each,
+  // in file order: the records of the track's walk.
   int ListSectorIds(int slot, std::uint8_t* destination, int capacity);
 
   ReaderStats Stats() const;
@@ -199,17 +201,24 @@ class D88Image {
   // One record of a walked track.
   struct IndexedRecord {
     std::int64_t data_position;
+    std::uint32_t id;  // C, H, R, N from the low byte up
     std::uint16_t data_size;
+    std::uint16_t count;  // the record's sector count
     std::uint8_t status;
     std::uint8_t deleted_mark;
     Copies copies;  // for the first record of an ID
   };
   // Where every record of one track lies, found by one walk from the track's first position in
-  // the file: slots and images that name the same position share it.
+  // the file: slots and images that name the same position share it, and walks from other
+  // positions that come to its records take them from it.
   struct TrackIndex {
     std::int64_t start = -1;  // -1: holds nothing
     std::uint64_t last_use = 0;
-    bool whole = false;                  // no read failed during the walk
+    bool whole = false;  // no read failed during the walk
+    // The walk ended at its last record by that record's count or by the bound, which another
+    // walk reaching the record at another position need not do; otherwise the next header was
+    // cut short or had a count of 0, which ends every walk that gets there.
+    bool ended_by_position = false;
     std::vector<IndexedRecord> records;  // in file order
     // ID << 16 | index in `records`, in order of ID and, for one ID, in file order.
     std::vector<std::uint64_t> by_id;
@@ -222,7 +231,22 @@ class D88Image {
   // The index of the track that starts at `start`, walking it when no index is kept for it.
   TrackIndex& Index(std::int64_t start);
   void Walk(TrackIndex& track);
+  // Records that a walk took from another: that walk's records [from, to), which are this walk's
+  // from + shift on.
+  struct Taken {
+    const TrackIndex* walk;
+    std::size_t from;
+    std::size_t to;
+    std::int64_t shift;
+  };
   void WalkRecords(TrackIndex& track);
+  void MergeTaken(TrackIndex& track, const Taken& range);
+  // The record header at the current position, from the buffer or else read into `copy` (16
+  // bytes), moving past it; null when the file does not hold it in full.
+  const std::uint8_t* NextHeader(std::uint8_t* copy);
+  // Gives the record just put at the end of the track's records its place in by_id, as the
+  // record at position `index` of the walk.
+  static void AddRecord(TrackIndex& track, int index);
   void SortById(TrackIndex& track);
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
   static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
@@ -265,6 +289,7 @@ class D88Image {
   std::array<TrackIndex, kIndexedTracks> tracks_;
   std::uint64_t uses_ = 0;
   std::vector<std::uint64_t> sort_space_;
+  std::vector<std::uint64_t> merge_space_;
   std::vector<std::uint8_t> first_data_;
   std::vector<std::uint8_t> copy_data_;
   ReaderStats stats_;

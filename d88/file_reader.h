@@ -59,6 +59,18 @@ class FileReader {
   // Reads up to `count` bytes; returns how many were read, fewer at the end of the file or when
   // the read failed.
   std::int64_t Read(std::uint8_t* destination, std::int64_t count);
+  // The `count` bytes at the current position, moving past them, when the buffer holds them
+  // already; null, with nothing moved or read, when it does not, and Read is then the way. A walk
+  // of a track takes its headers so, with no copy and no call for each.
+  const std::uint8_t* Take(std::int64_t count) {
+    const std::int64_t held_from = state_.position - state_.buffer_start;
+    if (!state_.open || state_.position < 0 || held_from < 0 || count < 0 ||
+        count > state_.buffer_length - held_from) {
+      return nullptr;
+    }
+    state_.position += count;
+    return state_.buffer.data() + held_from;
+  }
   // Whether a read has failed since the file was opened: a short read that was not the end.
   bool ReadFailed() const { return state_.read_failures > 0; }
   // How many reads have failed since the file was opened, so that a caller can tell whether its

@@ -2,8 +2,8 @@
 // every operation is called with slots, IDs, maxima and totals drawn from the tail, negative and
 // huge ones included. Each result is checked against the reader's contract and against the plain
 // walk (tests/support/plain_walk.h), which looks every sector up afresh from its track's first
-// record: bytes, sector health and reports must be the same. Guard bytes around every
-// destination must stay untouched.
+// record: bytes, sector health, reports and the IDs listed must be the same. Guard bytes around
+// every destination must stay untouched.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -102,6 +102,8 @@ void ReadAround(d88::D88Image& image, const d88test::PlainWalk& walk, FuzzedData
     const int listed = image.ListSectorIds(slot, ids.data(), std::min(capacity, kMaxDestination));
     FUZZ_CHECK(listed >= 0 && listed % 4 == 0 && listed <= std::max(capacity, 0));
     FUZZ_CHECK(ids.Untouched(listed));
+    FUZZ_CHECK(SameBytes(ids.data(), listed,
+                         walk.ListSectorIds(slot, std::min(capacity, kMaxDestination))));
   }
   while (in.remaining_bytes() > 0) {
     const int slot = DrawInt(in, 0, d88::kTrackSlots);

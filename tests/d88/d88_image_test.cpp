@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d88_writer.h"
+#include "extract/catalogue.h"
 #include "plain_walk.h"
 #include "system_faults.h"
 #include "test_util.h"
@@ -31,6 +32,23 @@ Record Sector(int c, int h, int r, int n, Bytes data) {
 
 Bytes Filled(std::size_t size, std::uint8_t value) {
   return Bytes(size, value);
+}
+
+// Tracks in slots 0, 1, ..., one after the other in the file, with a record for each count given:
+// IDs C 0 H 0 N 1 and R 1, 2, ... across all of them, and SectorPattern(0, R, data) as data.
+// `end` gets the R after the last.
+Image CountedTracks(const std::vector<std::vector<int>>& counts, std::size_t data, int& end) {
+  Image disk;
+  end = 1;
+  for (std::size_t slot = 0; slot < counts.size(); ++slot) {
+    for (const int count : counts[slot]) {
+      Record record = Sector(0, 0, end, 1, SectorPattern(0, end, data));
+      record.sector_count = static_cast<std::uint16_t>(count);
+      disk.tracks[static_cast<int>(slot)].push_back(record);
+      ++end;
+    }
+  }
+  return disk;
 }
 
 // Each test writes its D88 bytes to a file of its own and opens it. The reader is declared after
@@ -278,31 +296,158 @@ TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
   }
 }
 
-// The sector count of each record bounds the walk: a count of 0 ends it at once, and a record
-// whose count says the track ended before it ends it too.
-TEST_F(D88ImageTest, SectorCountBoundsTheWalk) {
+// A track's walk takes its records in file order, each judged by its own sector count: a count
+// of 0 ends it before its record, the record at position i ends it when its count is i + 1, and
+// a header the file does not hold in full ends it. Any other count ends nothing, so a walk may
+// run on into the records of the next track. Slot 0's records have the IDs R 1, 2, ... and
+// slot 1's follow them in the file with the next R; `reached` says how many records, from slot
+// 0's first, the walk of slot 0 reaches: every look-up there finds those and none after them,
+// and the listing of slot 0 holds exactly their IDs.
+TEST_F(D88ImageTest, TheWalkEndsWhereTheCountsSay) {
   struct Case {
     const char* what;
-    std::vector<int> counts;  // per record; the wanted sector is the last record
-    bool found;
+    std::vector<int> counts;       // slot 0's records
+    std::vector<int> next_counts;  // slot 1's, after them in the file
+    int reached;
   };
   const Case cases[] = {
-      {"consistent count", {3, 3, 3}, true},
-      {"count shorter than the track", {2, 2, 2}, false},
-      {"count 0 on the matching record", {3, 3, 0}, false},
-      {"count 0 before it", {3, 0, 3}, false},
-      {"a record's count says the track already ended", {3, 1, 3}, false},
+      {"consistent counts", {3, 3, 3}, {3, 3, 3}, 3},
+      {"one low count mid-track", {3, 1, 3}, {3, 3, 3}, 3},
+      // Slot 1's first record, at position 3, has a count of 4.
+      {"a low count on every record after the first", {3, 1, 1}, {4, 4, 4}, 4},
+      {"a count that ends the track early", {2, 2, 2}, {3, 3, 3}, 2},
+      {"the first record's count of 1", {1, 3, 3}, {3, 3, 3}, 1},
+      {"a count of 0 mid-track", {3, 0, 3}, {3, 3, 3}, 1},
+      {"a count of 0 on the first record", {0, 3, 3}, {3, 3, 3}, 0},
+      {"a count of 0 on the last record", {3, 3, 0}, {3, 3, 3}, 2},
+      {"rising counts, each the position + 1", {1, 2, 3}, {3, 3, 3}, 1},
+      // Positions 3 to 5 hold counts of 3, 4 and 4: none ends the walk, the file's end does.
+      {"rising counts, each above the position + 1", {2, 3, 4}, {3, 4, 4}, 6},
+      // The walk goes on into slot 1, where position 4 has a count of 5.
+      {"a low count in the last record", {3, 3, 1}, {5, 5, 5}, 5},
+      {"counts above the track's records", {5, 5, 5}, {5, 5, 5}, 5},
+      {"counts that never end it, to the file's end", {9, 9, 9}, {9, 9, 9}, 6},
+      {"counts that never end it, up to a count of 0", {9, 9, 9}, {9, 0, 9}, 4},
+      {"counts that never end it, up to a count in the next track", {9, 9, 9}, {2, 5, 9}, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Image disk;
-    for (std::size_t i = 0; i < c.counts.size(); ++i) {
-      Record record = Sector(0, 0, static_cast<int>(i) + 1, 1, Filled(256, 0x40));
-      record.sector_count = static_cast<std::uint16_t>(c.counts[i]);
-      disk.tracks[0].push_back(record);
+    int r = 0;
+    const Bytes file = CountedTracks({c.counts, c.next_counts}, 64, r).Build();
+    OpenBytes(file);
+    ASSERT_TRUE(image_.SelectImage(0));
+    PlainWalk reference(file);
+    ASSERT_TRUE(reference.SelectImage(0));
+    Bytes expected_ids;
+    for (int wanted = 1; wanted < r; ++wanted) {
+      SCOPED_TRACE(wanted);
+      const bool reached = wanted <= c.reached;
+      EXPECT_TRUE(SameBytes(reached ? SectorPattern(0, wanted, 64) : Bytes(),
+                            Read(0, 0, 0, wanted, 1, 64)));
+      EXPECT_EQ(image_.FindSector(0, 0, 0, wanted, 1), reached);
+      EXPECT_TRUE(SameBytes(reached ? SectorPattern(0, wanted, 64) : Bytes(),
+                            reference.ReadSector(0, 0, 0, wanted, 1, 64)));
+      if (reached) {
+        expected_ids.insert(expected_ids.end(), {0, 0, static_cast<std::uint8_t>(wanted), 1});
+      }
     }
-    OpenImage(disk);
-    EXPECT_EQ(Read(0, 0, 0, static_cast<int>(c.counts.size()), 1, 256).size(), c.found ? 256U : 0U);
+    Bytes ids(64, 0xEE);
+    const int listed = image_.ListSectorIds(0, ids.data(), static_cast<int>(ids.size()));
+    ids.resize(static_cast<std::size_t>(listed));
+    EXPECT_TRUE(SameBytes(expected_ids, ids));
+    EXPECT_TRUE(SameBytes(expected_ids, reference.ListSectorIds(0, 64)));
+  }
+}
+
+// Past position 65,534 no count can end a walk: the walk ends at its 65,535th record, whatever
+// the counts and however many records follow.
+TEST_F(D88ImageTest, AWalkReachesAtMost65535Records) {
+  constexpr int kBound = 65535;
+  Image disk;
+  std::vector<Record>& track = disk.tracks[0];
+  for (int i = 0; i < kBound + 2; ++i) {
+    // A count of 2 on the first record and 1 on every other: none is its position + 1.
+    Record record = Sector(i & 0xFF, (i >> 8) & 0xFF, 0, 1, {});
+    record.sector_count = static_cast<std::uint16_t>(i == 0 ? 2 : 1);
+    if (i >= kBound - 2) {
+      record.data = SectorPattern(0, i, 8);
+    }
+    track.push_back(record);
+  }
+  const Bytes file = disk.Build();
+  OpenBytes(file);
+  ASSERT_TRUE(image_.SelectImage(0));
+  PlainWalk reference(file);
+  ASSERT_TRUE(reference.SelectImage(0));
+  for (const int i : {kBound - 2, kBound - 1, kBound, kBound + 1}) {
+    SCOPED_TRACE(i);
+    const bool reached = i < kBound;
+    const Bytes expected = reached ? SectorPattern(0, i, 8) : Bytes();
+    EXPECT_TRUE(SameBytes(expected, Read(0, i & 0xFF, (i >> 8) & 0xFF, 0, 1, 8)));
+    EXPECT_TRUE(SameBytes(expected, reference.ReadSector(0, i & 0xFF, (i >> 8) & 0xFF, 0, 1, 8)));
+  }
+  EXPECT_EQ(image_.Stats().track_walks, 1);
+  EXPECT_EQ(image_.Stats().records_walked, kBound);
+  std::vector<std::uint8_t> ids(std::size_t{4} * (kBound + 2));
+  ASSERT_EQ(image_.ListSectorIds(0, ids.data(), static_cast<int>(ids.size())), 4 * kBound);
+  const std::size_t last = std::size_t{4} * (kBound - 1);  // the 65,535th record's ID
+  EXPECT_EQ(ids[last], (kBound - 1) & 0xFF);
+  EXPECT_EQ(ids[last + 1], ((kBound - 1) >> 8) & 0xFF);
+  EXPECT_EQ(reference.ListSectorIds(0, static_cast<int>(ids.size())).size(), 4U * kBound);
+}
+
+// A count below its record's position, in a track the format walks to its end all the same,
+// costs the run nothing: each disk is recognised and every file is cut whole, with status 0.
+TEST(LowCountsInARun, EveryFileIsCutWhole) {
+  struct Case {
+    const char* what;
+    const std::string& label;
+    int slot;
+    std::size_t position;  // the record given a count of 1
+    int files;
+  };
+  const Case cases[] = {
+      {"Disk A, R5 of the label track", kDiskALabel, 0, 4, 19},
+      {"Disk B, R2 of slot 59", kDiskBLabel, 59, 1, 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Every other record keeps its track's count: 17 in the label track, 16 elsewhere.
+    Image disk = LabelledDisk(c.label);
+    disk.tracks[c.slot][c.position].sector_count = 1;
+    const extract::DiskKind* kind = nullptr;
+    for (const extract::DiskKind& known : extract::kDiskKinds) {
+      if (c.label.size() == known.label.size() &&
+          std::memcmp(c.label.data(), known.label.data(), known.label.size()) == 0) {
+        kind = &known;
+      }
+    }
+    ASSERT_NE(kind, nullptr);
+    TempDir dir;
+    WriteFile(dir / "disk.d88", disk.Build());
+    const RunResult run = RunTool({"disk.d88"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    int files = 0;
+    extract::ForEachFile(*kind, [&](const char* name, const extract::Extent& extent) {
+      SCOPED_TRACE(name);
+      ++files;
+      Bytes expected;
+      int slot = extent.slot;
+      int r = extent.first_sector;
+      while (static_cast<int>(expected.size()) < extent.length) {
+        Append(expected, SectorPattern(slot, r));
+        if (r == 16) {
+          ++slot;
+          r = 1;
+        } else {
+          ++r;
+        }
+      }
+      expected.resize(static_cast<std::size_t>(extent.length));
+      EXPECT_TRUE(SameBytes(expected, ReadFile(dir / name)));
+    });
+    EXPECT_EQ(files, c.files);
   }
 }
 
@@ -477,14 +622,16 @@ TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
   EXPECT_EQ(image_.ListSectorIds(164, ids.data(), 16), 0);
 }
 
-TEST_F(D88ImageTest, ListSectorIdsStopsAfterARecordWithCountZero) {
+// A record with a count of 0 is reached by no look-up, and is not listed either.
+TEST_F(D88ImageTest, ListSectorIdsStopsBeforeARecordWithCountZero) {
   Image disk;
   disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(256, 0)), Sector(0, 0, 2, 1, Filled(256, 0)),
                     Sector(0, 0, 3, 1, Filled(256, 0))};
   disk.tracks[0][1].sector_count = 0;
   OpenImage(disk);
   std::uint8_t ids[64];
-  EXPECT_EQ(image_.ListSectorIds(0, ids, sizeof ids), 8);
+  EXPECT_EQ(image_.ListSectorIds(0, ids, sizeof ids), 4);
+  EXPECT_FALSE(image_.FindSector(0, 0, 0, 2, 1));
 }
 
 TEST_F(D88ImageTest, CloseForgetsTheFileButNotTheLastImage) {
@@ -606,6 +753,8 @@ TEST_F(D88ImageTest, OnlyCopiesInsideTheTrackCount) {
       {"all in the track", {3, 3, 3}, true},
       {"the count ends the track before the copy", {2, 2, 2}, false},
       {"the wanted record's own count ends it", {1, 3, 3}, false},
+      {"a low count between them ends nothing", {3, 1, 3}, true},
+      {"a low count on the copy ends nothing", {2, 3, 1}, true},
       {"a count of 0 before the copy", {3, 0, 3}, false},
       {"a count of 0 on the copy", {3, 3, 0}, false},
   };
@@ -745,7 +894,8 @@ TEST_F(D88ImageTest, HeldSizeSaysWhereTheFileEnds) {
 }
 
 // Random D88 files whose tracks are full of what makes walks differ: repeated IDs, identical
-// and differing copies, counts of 0 and counts that end a track early, data sizes other than
+// and differing copies, counts of 0, counts that end a track early and counts that do not end
+// it where they stand, so that walks run on into the tracks after it, data sizes other than
 // the data, tracks that start inside other tracks or are shared by slots and images, files cut
 // anywhere. Every look-up must answer exactly as the plain walk does, whatever came before it.
 class Differential : public D88ImageTest {
@@ -766,7 +916,10 @@ class Differential : public D88ImageTest {
       case 1:
         record.sector_count = static_cast<std::uint16_t>(1 + Below(4));
         break;
-      case 2:
+      case 2:  // a count no walk of these tracks reaches
+        record.sector_count = 0xFFFF;
+        break;
+      case 3:
         record.data_size = static_cast<std::uint16_t>(Below(60));
         break;
       default:
@@ -849,7 +1002,7 @@ class Differential : public D88ImageTest {
       const int h = Below(2);
       const int r = Below(6);
       const int n = Below(3);
-      switch (Below(3)) {
+      switch (Below(4)) {
         case 0: {
           const int maximum = Below(50);
           Bytes got(static_cast<std::size_t>(maximum) + 1, 0xEE);
@@ -887,6 +1040,16 @@ class Differential : public D88ImageTest {
             ASSERT_EQ(reports[i].health.deleted_mark, expected_reports[i].health.deleted_mark);
             ASSERT_EQ(reports[i].health.differing_copy, expected_reports[i].health.differing_copy);
           }
+          break;
+        }
+        case 2: {
+          const int capacity = Below(60) - 4;
+          Bytes ids(static_cast<std::size_t>(std::max(capacity, 0)) + 4, 0xEE);
+          const int listed = image_.ListSectorIds(slot, ids.data(), capacity);
+          ASSERT_TRUE(std::all_of(ids.begin() + std::max(listed, 0), ids.end(),
+                                  [](std::uint8_t byte) { return byte == 0xEE; }));
+          ids.resize(static_cast<std::size_t>(std::max(listed, 0)));
+          ASSERT_TRUE(SameBytes(reference.ListSectorIds(slot, capacity), ids));
           break;
         }
         default: {
@@ -937,6 +1100,43 @@ TEST_F(Differential, LongTracksAnswerAsThePlainWalk) {
   Compare(disk.Build());
 }
 
+// Long tracks whose records straddle the reader's buffer, whose counts rarely end a walk, so that
+// walks run on from one track into the next, and slots that start inside other tracks at a
+// record of theirs, so that walks meet the records of kept walks at other positions.
+TEST_F(Differential, WalksThatMeetAnswerAsThePlainWalk) {
+  for (int file = 0; file < 4; ++file) {
+    SCOPED_TRACE(file);
+    Image disk;
+    std::vector<std::uint32_t> starts;
+    for (int slot = 0; slot < 3; ++slot) {
+      for (int i = 0; i < 1500; ++i) {
+        Record record = Sector(Below(3), Below(2), Below(6), Below(3),
+                               Bytes(static_cast<std::size_t>(Below(4) == 0 ? Below(200) : 0),
+                                     static_cast<std::uint8_t>(Below(2))));
+        const std::uint16_t counts[] = {1, 2, 0xFFFF, 0xFFFF, 1500, 0};
+        record.sector_count = counts[Below(Below(50) == 0 ? 6 : 5)];
+        disk.tracks[slot].push_back(record);
+      }
+    }
+    // Record boundaries of slot 0's track and the ones after it, for the slots that start there.
+    std::uint32_t at = disk.TrackOffset(0);
+    for (int slot = 0; slot < 3; ++slot) {
+      for (const Record& record : disk.tracks[slot]) {
+        starts.push_back(at);
+        at += static_cast<std::uint32_t>(kRecordHeaderBytes + record.data.size());
+      }
+    }
+    for (int slot = 3; slot < 8; ++slot) {
+      disk.track_offsets[slot] =
+          starts[static_cast<std::size_t>(Below(static_cast<int>(starts.size())))];
+    }
+    Compare(disk.Build());
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
 // A track is walked once, however many look-ups it answers: slots that name the same bytes
 // share the walk, whichever image was selected in between, and a slot that starts one record
 // later has a walk of its own.
@@ -959,11 +1159,59 @@ TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
   EXPECT_EQ(image_.Stats().track_walks, 2);
   ASSERT_EQ(image_.ReadSector(101, 4, 1, 3, 1, out.data(), 256), 256);
   EXPECT_EQ(image_.Stats().track_walks, 3);
-  // The count of 16 takes that walk on to the first record of slot 10.
-  EXPECT_EQ(image_.Stats().records_walked, 16 + 16 + 16);
+  // That walk takes slot 9's last 15 records from the kept walk, and its count of 16 takes it on
+  // to the first record of slot 10, the one header it reads.
+  EXPECT_EQ(image_.Stats().records_walked, 16 + 16 + 1);
   // A look-up of a sector that is not there is answered from the index too.
   EXPECT_EQ(image_.ReadSector(100, 4, 1, 17, 1, out.data(), 256), 0);
   EXPECT_EQ(image_.Stats().track_walks, 3);
+}
+
+// A walk that comes to the records of a kept walk takes them from it, judging each by its count
+// at its own position: slot 0's two records, whose counts end nothing, lead into slot 1's,
+// walked first, at position 2 instead of 0. Slot 2's records follow slot 1's in the file.
+// `reached` is how many records slot 0's walk reaches, `read` how many headers it reads.
+TEST_F(D88ImageTest, AWalkThatComesToAKeptWalkGoesOnByItsOwnPosition) {
+  struct Case {
+    const char* what;
+    std::vector<int> counts;       // slot 1's
+    std::vector<int> next_counts;  // slot 2's
+    int reached;
+    int read;
+  };
+  const Case cases[] = {
+      // Slot 1's R2 is at position 3 of the later walk: its count of 4 ends it there.
+      {"a count ends the later walk earlier", {4, 4, 4, 4}, {4}, 4, 2},
+      // The count of 4 that ends the kept walk at slot 1's last record ends nothing at position
+      // 5: the later walk reads on into slot 2, whose second record, at position 7, ends it.
+      {"the later walk goes on past the kept one", {9, 9, 9, 4}, {8, 8, 8}, 8, 4},
+      {"a count of 0 after the kept walk ends both", {9, 9, 9, 9}, {0, 8}, 6, 2},
+      {"the file's end after the kept walk ends both", {9, 9, 9, 9}, {}, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int r = 0;
+    const Bytes file = CountedTracks({{9, 9}, c.counts, c.next_counts}, 32, r).Build();
+    OpenBytes(file);
+    ASSERT_TRUE(image_.SelectImage(0));
+    PlainWalk reference(file);
+    ASSERT_TRUE(reference.SelectImage(0));
+    ASSERT_EQ(image_.FindSector(1, 0, 0, 3, 1), true);
+    const std::int64_t first_walk = image_.Stats().records_walked;
+    for (int wanted = 1; wanted < r; ++wanted) {
+      SCOPED_TRACE(wanted);
+      EXPECT_TRUE(SameBytes(wanted <= c.reached ? SectorPattern(0, wanted, 32) : Bytes(),
+                            Read(0, 0, 0, wanted, 1, 32)));
+      EXPECT_TRUE(
+          SameBytes(reference.ReadSector(0, 0, 0, wanted, 1, 32), Read(0, 0, 0, wanted, 1, 32)));
+    }
+    EXPECT_EQ(image_.Stats().track_walks, 2);
+    EXPECT_EQ(image_.Stats().records_walked - first_walk, c.read);
+    Bytes ids(64);
+    ids.resize(static_cast<std::size_t>(image_.ListSectorIds(0, ids.data(), 64)));
+    EXPECT_TRUE(SameBytes(reference.ListSectorIds(0, 64), ids));
+    EXPECT_EQ(ids.size(), 4U * static_cast<std::size_t>(c.reached));
+  }
 }
 
 // Only the last few tracks are kept, whatever the file holds: tracks of 65,535 records, the
@@ -987,7 +1235,7 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   OpenImage(disk);
   // Records and their keys for the tracks kept, the sort's space and the comparison's two
   // sectors: at least their sizes, at most twice them, for the growth of the vectors.
-  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (16 + 8);
+  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (24 + 8);
   constexpr std::size_t kLeast = kIndexes + std::size_t{kRecords} * 8 + 2 * kData;
   Bytes out(kData);
   for (int slot = 0; slot < kTracks; ++slot) {

@@ -83,6 +83,58 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
   EXPECT_FALSE(reader.ReadFailed());
 }
 
+// Take gives the bytes the buffer holds, as Read would, and nothing it would have to read: no
+// byte outside the buffer, none across its end, none before the file's start or past its end.
+TEST(FileReader, TakeGivesOnlyWhatTheBufferHolds) {
+  TempDir dir;
+  Bytes file;
+  for (int i = 0; i < 2; ++i) {
+    Append(file, SectorPattern(i, 2, static_cast<std::size_t>(kBuffer)));
+  }
+  file.resize(file.size() - 100);
+  const auto size = static_cast<std::int64_t>(file.size());
+  WriteFile(dir / "file", file);
+  d88::FileReader reader;
+  EXPECT_EQ(reader.Take(16), nullptr);  // nothing open
+  ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
+  EXPECT_EQ(reader.Take(16), nullptr);  // nothing read yet
+  std::uint8_t byte = 0;
+  struct Case {
+    std::int64_t position;
+    std::int64_t count;
+    bool held;
+  };
+  const Case cases[] = {
+      {0, 16, true},           {100, 16, true}, {kBuffer - 16, 16, true}, {kBuffer - 8, 16, false},
+      {kBuffer, 16, false},    {-8, 16, false}, {0, -1, false},           {0, kBuffer, true},
+      {0, kBuffer + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
+    reader.Seek(0);
+    ASSERT_EQ(reader.Read(&byte, 1), 1);  // the buffer holds the first kBuffer bytes
+    reader.Seek(c.position);
+    const std::uint8_t* taken = reader.Take(c.count);
+    ASSERT_EQ(taken != nullptr, c.held);
+    if (c.held) {
+      EXPECT_TRUE(SameBytes(Bytes(file.begin() + c.position, file.begin() + c.position + c.count),
+                            Bytes(taken, taken + c.count)));
+    }
+    // Taken bytes are passed over; bytes not taken are left for Read.
+    ASSERT_EQ(reader.Read(&byte, 1), c.position + (c.held ? c.count : 0) >= 0 ? 1 : 0);
+    if (c.position >= 0) {
+      EXPECT_EQ(byte, file[static_cast<std::size_t>(c.position + (c.held ? c.count : 0))]);
+    }
+  }
+  // The last bytes of the file, once the buffer holds them, and none past them.
+  reader.Seek(size - 16);
+  ASSERT_EQ(reader.Read(&byte, 1), 1);
+  reader.Seek(size - 16);
+  EXPECT_NE(reader.Take(16), nullptr);
+  EXPECT_EQ(reader.Take(1), nullptr);
+  EXPECT_FALSE(reader.ReadFailed());
+}
+
 TEST(FileReader, SkipMovesFromTheCurrentPosition) {
   TempDir dir;
   const Bytes file = SectorPattern(5, 5, 1000);

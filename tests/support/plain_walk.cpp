@@ -63,7 +63,7 @@ bool PlainWalk::Header(std::int64_t position, const std::uint8_t*& header) const
   return true;
 }
 
-std::int64_t PlainWalk::Walk(int slot, int c, int h, int r, int n, int* index) const {
+std::int64_t PlainWalk::TrackStart(int slot) const {
   if (!selected_ || slot < 0 || slot >= 164) {
     return -1;
   }
@@ -71,27 +71,60 @@ std::int64_t PlainWalk::Walk(int slot, int c, int h, int r, int n, int* index) c
   if (offset == 0 || offset > disk_size_) {
     return -1;
   }
-  std::int64_t position = image_offset_ + offset;
+  return image_offset_ + offset;
+}
+
+// The records of the walk from `start`: each header the file holds in full, up to one with a
+// count of 0 (not taken), the one at position i with a count of i + 1, or the 65,535th.
+std::vector<std::int64_t> PlainWalk::Records(std::int64_t start) const {
+  std::vector<std::int64_t> records;
+  std::int64_t position = start;
   const std::uint8_t* header = nullptr;
-  for (int i = 0;; ++i) {
-    if (!Header(position, header)) {
-      return -1;
-    }
+  for (int i = 0; i < 65535 && Header(position, header); ++i) {
     const int count = Le16At(header + 4);
     if (count == 0) {
-      return -1;
+      break;
     }
-    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
-      if (index != nullptr) {
-        *index = i;
-      }
-      return position;
+    records.push_back(position);
+    if (i == count - 1) {
+      break;
     }
     position += 16 + Le16At(header + 0x0E);
-    if (i + 1 >= count) {
-      return -1;
+  }
+  return records;
+}
+
+std::int64_t PlainWalk::Walk(int slot, int c, int h, int r, int n, int* index) const {
+  const std::int64_t start = TrackStart(slot);
+  if (start < 0) {
+    return -1;
+  }
+  const std::vector<std::int64_t> records = Records(start);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::uint8_t* header = file_.data() + records[i];
+    if (header[0] == c && header[1] == h && header[2] == r && header[3] == n) {
+      if (index != nullptr) {
+        *index = static_cast<int>(i);
+      }
+      return records[i];
     }
   }
+  return -1;
+}
+
+Bytes PlainWalk::ListSectorIds(int slot, int capacity) const {
+  Bytes ids;
+  const std::int64_t start = TrackStart(slot);
+  if (start < 0) {
+    return ids;
+  }
+  for (const std::int64_t record : Records(start)) {
+    if (static_cast<int>(ids.size()) + 4 > capacity) {
+      break;
+    }
+    ids.insert(ids.end(), file_.begin() + record, file_.begin() + record + 4);
+  }
+  return ids;
 }
 
 Bytes PlainWalk::Data(std::int64_t header, std::size_t maximum) const {
@@ -101,22 +134,18 @@ Bytes PlainWalk::Data(std::int64_t header, std::size_t maximum) const {
   return Bytes(file_.begin() + static_cast<long>(start), file_.begin() + static_cast<long>(end));
 }
 
-// The walk goes on past the sector found, by the same rules, to the records a look-up never
-// reached: any with the same ID and other data makes a differing copy.
-d88::SectorHealth PlainWalk::Health(std::int64_t found, int index) const {
+// The walk goes on past the sector found to the records a look-up never reached: any with the
+// same ID and other data makes a differing copy.
+d88::SectorHealth PlainWalk::Health(int slot, std::int64_t found, int index) const {
   const std::uint8_t* header = file_.data() + found;
   d88::SectorHealth health;
   health.status = header[8];
   health.deleted_mark = header[7];
   const Bytes data = Data(found, 0xFFFF);
-  std::int64_t position = found;
-  const std::uint8_t* at = header;
-  for (int i = index; i + 1 < Le16At(at + 4); ++i) {
-    position += 16 + Le16At(at + 0x0E);
-    if (!Header(position, at) || Le16At(at + 4) == 0) {
-      break;
-    }
-    if (std::equal(at, at + 4, header) && Data(position, 0xFFFF) != data) {
+  const std::vector<std::int64_t> records = Records(TrackStart(slot));
+  for (std::size_t i = static_cast<std::size_t>(index) + 1; i < records.size(); ++i) {
+    const std::uint8_t* at = file_.data() + records[i];
+    if (std::equal(at, at + 4, header) && Data(records[i], 0xFFFF) != data) {
       health.differing_copy = true;
     }
   }
@@ -135,7 +164,7 @@ Bytes PlainWalk::ReadSector(int slot, int c, int h, int r, int n, int maximum,
   }
   Bytes data = Data(found, static_cast<std::size_t>(maximum));
   if (health != nullptr && !data.empty()) {
-    *health = Health(found, index);
+    *health = Health(slot, found, index);
   }
   return data;
 }
@@ -148,7 +177,7 @@ bool PlainWalk::FindSector(int slot, int c, int h, int r, int n, int* data_size,
     return false;
   }
   *data_size = Le16At(file_.data() + found + 0x0E);
-  *health = Health(found, index);
+  *health = Health(slot, found, index);
   return true;
 }
 

@@ -56,14 +56,17 @@ function imageStarts(d88) {
   return starts;
 }
 
-// The record headers of one track: [{at, r}] in file order.
+// The record headers of one track's walk: [{at, r}] in file order, up to a header cut short,
+// a count of 0 (not taken), the record at position i whose count is i + 1, or the 65,535th.
 function records(d88, start, slot) {
   const offset = le32(d88, start + 0x20 + 4 * slot);
   const found = [];
   if (offset === 0 || offset > le32(d88, start + 0x1c)) return found;
-  for (let at = start + offset, i = 0; at + 16 <= d88.length; i++) {
+  for (let at = start + offset, i = 0; at + 16 <= d88.length && i < 65535; i++) {
+    const count = le16(d88, at + 4);
+    if (count === 0) break;
     found.push({ at, r: d88[at + 2] });
-    if (i + 1 >= le16(d88, at + 4)) break;
+    if (i === count - 1) break;
     at += 16 + le16(d88, at + 14);
   }
   return found;
