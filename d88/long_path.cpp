@@ -1,0 +1,177 @@
+// Windows paths in full "\\?\" form, built from strings alone.
+#include "d88/long_path.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace d88 {
+
+namespace {
+
+constexpr wchar_t kSeparator = L'\\';
+const std::wstring kLongPrefix = L"\\\\?\\";
+const std::wstring kLongUncPrefix = L"\\\\?\\UNC\\";
+
+bool IsSeparator(wchar_t ch) {
+  return ch == L'\\' || ch == L'/';
+}
+
+bool IsLetter(wchar_t ch) {
+  return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
+}
+
+wchar_t Upper(wchar_t ch) {
+  return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
+}
+
+// "X:" at the start.
+bool HasDrive(const std::wstring& path) {
+  return path.size() >= 2 && IsLetter(path[0]) && path[1] == L':';
+}
+
+// "\\?\", "\\.\" and "\??\" (either slash for the first two): the system's own namespaces,
+// which take a path as it is written.
+bool IsDevicePath(const std::wstring& path) {
+  if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
+      (path[2] == L'?' || path[2] == L'.') && IsSeparator(path[3])) {
+    return true;
+  }
+  return path.compare(0, 4, L"\\??\\") == 0;
+}
+
+// The names that stand for a device in any folder, with or without an extension: "NUL",
+// "com1.txt", "CON:".
+bool IsDeviceName(const std::wstring& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1]) && !(start == 2 && HasDrive(path))) {
+    --start;
+  }
+  std::wstring stem;
+  for (std::size_t i = start; i < path.size() && path[i] != L'.' && path[i] != L':'; ++i) {
+    stem += Upper(path[i]);
+  }
+  while (!stem.empty() && stem.back() == L' ') {
+    stem.pop_back();
+  }
+  if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+      stem == L"CONOUT$") {
+    return true;
+  }
+  return stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0) &&
+         stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+// A full path taken apart: its root ("C:" or "\\server\share", as the long form writes it after
+// its prefix) and the parts under it.
+struct Parts {
+  std::wstring root;
+  bool unc = false;
+  std::vector<std::wstring> names;
+};
+
+// Adds the parts of `rest` to `parts`, "." and ".." resolved; never above the root.
+void AddNames(const std::wstring& rest, Parts& parts) {
+  std::size_t at = 0;
+  while (at <= rest.size()) {
+    std::size_t end = at;
+    while (end < rest.size() && !IsSeparator(rest[end])) {
+      ++end;
+    }
+    std::wstring name = rest.substr(at, end - at);
+    if (name == L"..") {
+      if (!parts.names.empty()) {
+        parts.names.pop_back();
+      }
+    } else if (!name.empty() && name != L".") {
+      // "name." is "name"; "name.." keeps its dots.
+      if (name.back() == L'.' && (name.size() < 2 || name[name.size() - 2] != L'.')) {
+        name.pop_back();
+      }
+      parts.names.push_back(name);
+    }
+    at = end + 1;
+  }
+}
+
+// `path`, which starts at a root ("C:\", "\\server\share", or one of those after "\\?\").
+Parts Absolute(const std::wstring& path) {
+  Parts parts;
+  std::wstring rest;
+  std::wstring plain = path;
+  if (plain.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+    plain = L"\\\\" + plain.substr(kLongUncPrefix.size());
+  } else if (plain.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+    plain = plain.substr(kLongPrefix.size());
+  }
+  if (HasDrive(plain)) {
+    parts.root = std::wstring{Upper(plain[0]), L':'};
+    rest = plain.substr(2);
+  } else {
+    // "\\server\share": the two names after the separators are the root, as ".." cannot leave
+    // them.
+    parts.unc = true;
+    std::size_t at = 0;
+    while (at < plain.size() && IsSeparator(plain[at])) {
+      ++at;
+    }
+    for (int name = 0; name < 2; ++name) {
+      const std::size_t end = plain.find_first_of(L"\\/", at);
+      const std::size_t stop = end == std::wstring::npos ? plain.size() : end;
+      parts.root += (name == 0 ? L"" : L"\\") + plain.substr(at, stop - at);
+      at = stop + 1;
+    }
+    rest = at < plain.size() ? plain.substr(at) : L"";
+  }
+  AddNames(rest, parts);
+  return parts;
+}
+
+}  // namespace
+
+std::wstring LongPath(const std::wstring& path, const std::wstring& current,
+                      const std::function<std::wstring(wchar_t drive)>& drive_folder) {
+  if (path.empty() || IsDevicePath(path) || IsDeviceName(path)) {
+    return path;
+  }
+  Parts parts;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    parts = Absolute(path);  // \\server\share\...
+  } else if (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) {
+    parts = Absolute(path);  // C:\...
+  } else if (HasDrive(path)) {
+    // "D:name": under the current folder of that drive, which is the current folder itself when
+    // it is on that drive.
+    Parts here = Absolute(current);
+    const bool same_drive = !here.unc && here.root[0] == Upper(path[0]);
+    parts = same_drive ? here : Absolute(drive_folder(Upper(path[0])));
+    AddNames(path.substr(2), parts);
+  } else if (IsSeparator(path[0])) {
+    parts = Absolute(current);  // "\name": from the root of the current folder's drive or share
+    parts.names.clear();
+    AddNames(path, parts);
+  } else {
+    parts = Absolute(current);
+    AddNames(path, parts);
+  }
+  // The last part loses its trailing dots and spaces, unless the path ends in a separator.
+  if (!IsSeparator(path.back()) && !parts.names.empty()) {
+    std::wstring& last = parts.names.back();
+    while (!last.empty() && (last.back() == L'.' || last.back() == L' ')) {
+      last.pop_back();
+    }
+    if (last.empty()) {
+      parts.names.pop_back();
+    }
+  }
+  std::wstring full = (parts.unc ? kLongUncPrefix : kLongPrefix) + parts.root;
+  if (parts.names.empty() && !parts.unc) {
+    full += kSeparator;  // "\\?\C:\": the root itself
+  }
+  for (const std::wstring& name : parts.names) {
+    full += kSeparator;
+    full += name;
+  }
+  return full;
+}
+
+}  // namespace d88
