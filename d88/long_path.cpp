@@ -134,10 +134,10 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
     return path;
   }
   Parts parts;
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
-    parts = Absolute(path);  // \\server\share\...
-  } else if (HasDrive(path) && path.size() >= 3 && IsSeparator(path[2])) {
-    parts = Absolute(path);  // C:\...
+  const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  const bool drive_root = HasDrive(path) && path.size() >= 3 && IsSeparator(path[2]);
+  if (unc || drive_root) {
+    parts = Absolute(path);  // \\server\share\... or C:\...
   } else if (HasDrive(path)) {
     // "D:name": under the current folder of that drive, which is the current folder itself when
     // it is on that drive.
