@@ -172,7 +172,9 @@ Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_na
   return old_gone ? Replaced::kOldGone : Replaced::kFailed;
 }
 
-HANDLE CreateNew(const std::string& name, std::wstring& temporary) {
+// The new file stands in the final name's folder: its full path is that folder's and its own
+// name, so the current folder is asked for only once a file.
+HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::wstring& temporary) {
   const auto stamp =
       static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -180,9 +182,12 @@ HANDLE CreateNew(const std::string& name, std::wstring& temporary) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // A name takes memory; where there is none left, no file is made and none is left behind.
     try {
-      if (!d88::SystemPath(TemporaryName(name, stamp, attempt), temporary)) {
+      const std::string path = TemporaryName(name, stamp, attempt);
+      std::wstring own;
+      if (!d88::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
         return INVALID_HANDLE_VALUE;
       }
+      temporary = final_name.substr(0, final_name.find_last_of(L'\\') + 1) + own;
     } catch (const std::bad_alloc&) {
       return INVALID_HANDLE_VALUE;
     }
@@ -226,7 +231,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   } catch (const std::bad_alloc&) {
     return WriteResult::kCannotWrite;
   }
-  const HANDLE file = CreateNew(name, temporary);
+  const HANDLE file = CreateNew(name, final_name, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     return WriteResult::kCannotWrite;
   }
