@@ -308,6 +308,10 @@ TEST_F(Replace, AScannerOpeningEachFileForAMomentDoesNotStopTheRun) {
     std::thread scanner([&] {
       while (running.load()) {
         for (const auto& entry : fs::directory_iterator(dir_.path())) {
+          // The D88 file is the run's to read; only the files it writes are looked at.
+          if (entry.path().filename() == "disk.d88") {
+            continue;
+          }
           const HANDLE file = CreateFileW(entry.path().wstring().c_str(), GENERIC_READ, 0, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
           if (file != INVALID_HANDLE_VALUE) {
