@@ -2,6 +2,7 @@
 #include "d88/long_path.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace d88 {
@@ -69,15 +70,14 @@ struct Parts {
   std::vector<std::wstring> names;
 };
 
-// Adds the parts of `rest` to `parts`, "." and ".." resolved; never above the root.
-void AddNames(const std::wstring& rest, Parts& parts) {
-  std::size_t at = 0;
-  while (at <= rest.size()) {
+// Adds the parts of `text` from `at` on to `parts`, "." and ".." resolved; never above the root.
+void AddNames(const std::wstring& text, std::size_t at, Parts& parts) {
+  while (at <= text.size()) {
     std::size_t end = at;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+    while (end < text.size() && !IsSeparator(text[end])) {
       ++end;
     }
-    std::wstring name = rest.substr(at, end - at);
+    std::wstring name = text.substr(at, end - at);
     if (name == L"..") {
       if (!parts.names.empty()) {
         parts.names.pop_back();
@@ -87,42 +87,46 @@ void AddNames(const std::wstring& rest, Parts& parts) {
       if (name.back() == L'.' && (name.size() < 2 || name[name.size() - 2] != L'.')) {
         name.pop_back();
       }
-      parts.names.push_back(name);
+      parts.names.push_back(std::move(name));
     }
     at = end + 1;
   }
 }
 
 // `path`, which starts at a root ("C:\", "\\server\share", or one of those after "\\?\").
+// Taken apart in place: the writer does this for every file, under a memory that may run out.
 Parts Absolute(const std::wstring& path) {
   Parts parts;
-  std::wstring rest;
-  std::wstring plain = path;
-  if (plain.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
-    plain = L"\\\\" + plain.substr(kLongUncPrefix.size());
-  } else if (plain.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
-    plain = plain.substr(kLongPrefix.size());
+  parts.names.reserve(16);
+  std::size_t at = 0;
+  if (path.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+    at = kLongUncPrefix.size();
+  } else if (path.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+    at = kLongPrefix.size();
   }
-  if (HasDrive(plain)) {
-    parts.root = std::wstring{Upper(plain[0]), L':'};
-    rest = plain.substr(2);
-  } else {
-    // "\\server\share": the two names after the separators are the root, as ".." cannot leave
-    // them.
-    parts.unc = true;
-    std::size_t at = 0;
-    while (at < plain.size() && IsSeparator(plain[at])) {
-      ++at;
-    }
-    for (int name = 0; name < 2; ++name) {
-      const std::size_t end = plain.find_first_of(L"\\/", at);
-      const std::size_t stop = end == std::wstring::npos ? plain.size() : end;
-      parts.root += (name == 0 ? L"" : L"\\") + plain.substr(at, stop - at);
-      at = stop + 1;
-    }
-    rest = at < plain.size() ? plain.substr(at) : L"";
+  if (HasDrive(path.substr(at, 2))) {
+    parts.root = std::wstring{Upper(path[at]), L':'};
+    AddNames(path, at + 2, parts);
+    return parts;
   }
-  AddNames(rest, parts);
+  // "\\server\share": the two names after the separators are the root, as ".." cannot leave
+  // them.
+  parts.unc = true;
+  while (at < path.size() && IsSeparator(path[at])) {
+    ++at;
+  }
+  for (int name = 0; name < 2 && at <= path.size(); ++name) {
+    std::size_t stop = at;
+    while (stop < path.size() && !IsSeparator(path[stop])) {
+      ++stop;
+    }
+    if (name == 1) {
+      parts.root += kSeparator;
+    }
+    parts.root.append(path, at, stop - at);
+    at = stop + 1;
+  }
+  AddNames(path, at, parts);
   return parts;
 }
 
@@ -144,14 +148,14 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
     Parts here = Absolute(current);
     const bool same_drive = !here.unc && here.root[0] == Upper(path[0]);
     parts = same_drive ? here : Absolute(drive_folder(Upper(path[0])));
-    AddNames(path.substr(2), parts);
+    AddNames(path, 2, parts);
   } else if (IsSeparator(path[0])) {
     parts = Absolute(current);  // "\name": from the root of the current folder's drive or share
     parts.names.clear();
-    AddNames(path, parts);
+    AddNames(path, 0, parts);
   } else {
     parts = Absolute(current);
-    AddNames(path, parts);
+    AddNames(path, 0, parts);
   }
   // The last part loses its trailing dots and spaces, unless the path ends in a separator.
   if (!IsSeparator(path.back()) && !parts.names.empty()) {
@@ -163,7 +167,15 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
       parts.names.pop_back();
     }
   }
-  std::wstring full = (parts.unc ? kLongUncPrefix : kLongPrefix) + parts.root;
+  // One allocation for the whole path, not one each time it grows: every file written builds one.
+  std::size_t length = kLongUncPrefix.size() + parts.root.size() + 1;
+  for (const std::wstring& name : parts.names) {
+    length += name.size() + 1;
+  }
+  std::wstring full;
+  full.reserve(length);
+  full += parts.unc ? kLongUncPrefix : kLongPrefix;
+  full += parts.root;
   if (parts.names.empty() && !parts.unc) {
     full += kSeparator;  // "\\?\C:\": the root itself
   }
