@@ -296,6 +296,35 @@ TEST_F(Replace, ReplacedFilesKeepTheirAttributes) {
   EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
 }
 
+// Paths past MAX_PATH (260 characters): a D88 file deep in folders, named relatively with "..",
+// "." and forward slashes, and a current folder so long that only the hidden new files pass the
+// mark. Wine does not hold a program to MAX_PATH as Windows does, so this shows that the system
+// takes the full paths the program builds; the manifest and the building of the paths are
+// tested on their own.
+TEST_F(Replace, LongPathsAreNoLimit) {
+  fs::path deep = dir_.path();
+  while (deep.wstring().size() < 300) {
+    deep /= std::string(40, 'd');
+  }
+  fs::create_directories(deep);
+  WriteFile(deep / "disk.d88", disk_.Build());
+  // A folder of 250 characters: "OPMPRG" there fits in 260, ".OPMPRG.d88cut-XXXXXX" does not.
+  fs::path out = dir_ / "out";
+  out /= std::string(250 - out.wstring().size() - 1, 'o');
+  ASSERT_EQ(out.wstring().size(), 250U);
+  fs::create_directories(out);
+  // From the output folder, up to the test's folder and down again.
+  const std::string relative =
+      "../../" + deep.lexically_relative(dir_.path()).generic_string() + "/./disk.d88";
+  ASSERT_GT(relative.size(), 260U);
+  const RunResult run = RunTool({relative}, out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const Output& output : outputs_) {
+    EXPECT_TRUE(SameBytes(output.bytes, ReadFile(out / output.name))) << output.name;
+  }
+  EXPECT_EQ(LeftBehind(out), std::vector<std::string>{});
+}
+
 // A stand-in for an antivirus scanner or an indexer, which opens every file of the folder for a
 // moment as it appears: the run still writes every file whole and ends complete.
 TEST_F(Replace, AScannerOpeningEachFileForAMomentDoesNotStopTheRun) {
