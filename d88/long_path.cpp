@@ -2,7 +2,7 @@
 #include "d88/long_path.h"
 
 #include <cstddef>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace d88 {
@@ -10,8 +10,8 @@ namespace d88 {
 namespace {
 
 constexpr wchar_t kSeparator = L'\\';
-const std::wstring kLongPrefix = L"\\\\?\\";
-const std::wstring kLongUncPrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+constexpr std::wstring_view kLongUncPrefix = L"\\\\?\\UNC\\";
 
 bool IsSeparator(wchar_t ch) {
   return ch == L'\\' || ch == L'/';
@@ -26,7 +26,7 @@ wchar_t Upper(wchar_t ch) {
 }
 
 // "X:" at the start.
-bool HasDrive(const std::wstring& path) {
+bool HasDrive(std::wstring_view path) {
   return path.size() >= 2 && IsLetter(path[0]) && path[1] == L':';
 }
 
@@ -62,22 +62,24 @@ bool IsDeviceName(const std::wstring& path) {
          stem[3] >= L'1' && stem[3] <= L'9';
 }
 
-// A full path taken apart: its root ("C:" or "\\server\share", as the long form writes it after
-// its prefix) and the parts under it.
+// A full path taken apart: its root (the drive letter, or "server\share" for a UNC path) and the
+// parts under it, as views of the strings it was taken from, so that taking a path apart makes no
+// copy of any part: the writer does it for every file, under a memory that may run out.
 struct Parts {
-  std::wstring root;
-  bool unc = false;
-  std::vector<std::wstring> names;
+  wchar_t drive = L'\0';
+  std::wstring_view server;
+  std::wstring_view share;
+  std::vector<std::wstring_view> names;
 };
 
 // Adds the parts of `text` from `at` on to `parts`, "." and ".." resolved; never above the root.
-void AddNames(const std::wstring& text, std::size_t at, Parts& parts) {
+void AddNames(std::wstring_view text, std::size_t at, Parts& parts) {
   while (at <= text.size()) {
     std::size_t end = at;
     while (end < text.size() && !IsSeparator(text[end])) {
       ++end;
     }
-    std::wstring name = text.substr(at, end - at);
+    std::wstring_view name = text.substr(at, end - at);
     if (name == L"..") {
       if (!parts.names.empty()) {
         parts.names.pop_back();
@@ -85,46 +87,41 @@ void AddNames(const std::wstring& text, std::size_t at, Parts& parts) {
     } else if (!name.empty() && name != L".") {
       // "name." is "name"; "name.." keeps its dots.
       if (name.back() == L'.' && (name.size() < 2 || name[name.size() - 2] != L'.')) {
-        name.pop_back();
+        name.remove_suffix(1);
       }
-      parts.names.push_back(std::move(name));
+      parts.names.push_back(name);
     }
     at = end + 1;
   }
 }
 
 // `path`, which starts at a root ("C:\", "\\server\share", or one of those after "\\?\").
-// Taken apart in place: the writer does this for every file, under a memory that may run out.
-Parts Absolute(const std::wstring& path) {
+Parts Absolute(std::wstring_view path) {
   Parts parts;
   parts.names.reserve(16);
   std::size_t at = 0;
-  if (path.compare(0, kLongUncPrefix.size(), kLongUncPrefix) == 0) {
+  if (path.substr(0, kLongUncPrefix.size()) == kLongUncPrefix) {
     at = kLongUncPrefix.size();
-  } else if (path.compare(0, kLongPrefix.size(), kLongPrefix) == 0) {
+  } else if (path.substr(0, kLongPrefix.size()) == kLongPrefix) {
     at = kLongPrefix.size();
   }
   if (HasDrive(path.substr(at, 2))) {
-    parts.root = std::wstring{Upper(path[at]), L':'};
+    parts.drive = Upper(path[at]);
     AddNames(path, at + 2, parts);
     return parts;
   }
   // "\\server\share": the two names after the separators are the root, as ".." cannot leave
   // them.
-  parts.unc = true;
   while (at < path.size() && IsSeparator(path[at])) {
     ++at;
   }
-  for (int name = 0; name < 2 && at <= path.size(); ++name) {
-    std::size_t stop = at;
-    while (stop < path.size() && !IsSeparator(path[stop])) {
-      ++stop;
+  for (std::wstring_view* name : {&parts.server, &parts.share}) {
+    const std::size_t from = at;
+    while (at < path.size() && !IsSeparator(path[at])) {
+      ++at;
     }
-    if (name == 1) {
-      parts.root += kSeparator;
-    }
-    parts.root.append(path, at, stop - at);
-    at = stop + 1;
+    *name = path.substr(from, at - from);
+    ++at;
   }
   AddNames(path, at, parts);
   return parts;
@@ -138,6 +135,7 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
     return path;
   }
   Parts parts;
+  std::wstring other_drive;  // holds what the parts of "D:name" are views of
   const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
   const bool drive_root = HasDrive(path) && path.size() >= 3 && IsSeparator(path[2]);
   if (unc || drive_root) {
@@ -145,9 +143,11 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
   } else if (HasDrive(path)) {
     // "D:name": under the current folder of that drive, which is the current folder itself when
     // it is on that drive.
-    Parts here = Absolute(current);
-    const bool same_drive = !here.unc && here.root[0] == Upper(path[0]);
-    parts = same_drive ? here : Absolute(drive_folder(Upper(path[0])));
+    parts = Absolute(current);
+    if (parts.drive != Upper(path[0])) {
+      other_drive = drive_folder(Upper(path[0]));
+      parts = Absolute(other_drive);
+    }
     AddNames(path, 2, parts);
   } else if (IsSeparator(path[0])) {
     parts = Absolute(current);  // "\name": from the root of the current folder's drive or share
@@ -159,27 +159,35 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
   }
   // The last part loses its trailing dots and spaces, unless the path ends in a separator.
   if (!IsSeparator(path.back()) && !parts.names.empty()) {
-    std::wstring& last = parts.names.back();
+    std::wstring_view& last = parts.names.back();
     while (!last.empty() && (last.back() == L'.' || last.back() == L' ')) {
-      last.pop_back();
+      last.remove_suffix(1);
     }
     if (last.empty()) {
       parts.names.pop_back();
     }
   }
   // One allocation for the whole path, not one each time it grows: every file written builds one.
-  std::size_t length = kLongUncPrefix.size() + parts.root.size() + 1;
-  for (const std::wstring& name : parts.names) {
+  std::size_t length = kLongUncPrefix.size() + parts.server.size() + parts.share.size() + 3;
+  for (const std::wstring_view name : parts.names) {
     length += name.size() + 1;
   }
   std::wstring full;
   full.reserve(length);
-  full += parts.unc ? kLongUncPrefix : kLongPrefix;
-  full += parts.root;
-  if (parts.names.empty() && !parts.unc) {
-    full += kSeparator;  // "\\?\C:\": the root itself
+  if (parts.drive != L'\0') {
+    full += kLongPrefix;
+    full += parts.drive;
+    full += L':';
+    if (parts.names.empty()) {
+      full += kSeparator;  // "\\?\C:\": the root itself
+    }
+  } else {
+    full += kLongUncPrefix;
+    full += parts.server;
+    full += kSeparator;
+    full += parts.share;
   }
-  for (const std::wstring& name : parts.names) {
+  for (const std::wstring_view name : parts.names) {
     full += kSeparator;
     full += name;
   }

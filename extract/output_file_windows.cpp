@@ -187,7 +187,10 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
       if (!d88::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
         return INVALID_HANDLE_VALUE;
       }
-      temporary = final_name.substr(0, final_name.find_last_of(L'\\') + 1) + own;
+      const std::size_t folder = final_name.find_last_of(L'\\') + 1;
+      temporary.reserve(folder + own.size());
+      temporary.assign(final_name, 0, folder);
+      temporary += own;
     } catch (const std::bad_alloc&) {
       return INVALID_HANDLE_VALUE;
     }
