@@ -32,10 +32,10 @@ bool Identify(HANDLE handle, FileIdentity& identity) {
 }  // namespace
 
 // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can hold
-// opens, whatever the system's code page.
+// opens, whatever the system's code page; in full form, so that a long path is no limit.
 bool OpenFile(const char* path, OpenedFile& file) {
   std::wstring wide;
-  if (!Widen(path, wide)) {
+  if (!SystemPath(path, wide)) {
     return false;
   }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.

@@ -30,6 +30,13 @@ struct SystemCalls {
   BOOL(WINAPI* get_file_information)(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
   BOOL(WINAPI* move_file)(LPCWSTR from, LPCWSTR to, DWORD flags);
   BOOL(WINAPI* delete_file)(LPCWSTR name);
+  // ReplaceFileW: `replacement`'s bytes under `replaced`, which keeps its security descriptor,
+  // attributes and streams.
+  BOOL(WINAPI* replace_file)
+  (LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+   LPVOID reserved);
+  BOOL(WINAPI* set_file_information)
+  (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
 };
 
 #else

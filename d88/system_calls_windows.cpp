@@ -7,9 +7,11 @@ namespace d88 {
 // functions are known only once it has loaded them.
 const SystemCalls& RealSystemCalls() {
   static const SystemCalls real = {
-      ::CreateFileW, ::ReadFile,    ::WriteFile,
-      ::CloseHandle, ::GetFileType, ::GetFileInformationByHandle,
-      ::MoveFileExW, ::DeleteFileW,
+      ::CreateFileW,  ::ReadFile,
+      ::WriteFile,    ::CloseHandle,
+      ::GetFileType,  ::GetFileInformationByHandle,
+      ::MoveFileExW,  ::DeleteFileW,
+      ::ReplaceFileW, ::SetFileInformationByHandle,
   };
   return real;
 }

@@ -24,6 +24,10 @@ bool Narrow(const std::wstring& wide, std::string& narrow, unsigned code_page = 
 // handed over narrow), from the system's code page.
 std::wstring WideName(const std::string& name);
 
+// `path` (UTF-8) as the system's file calls take it at any length: UTF-16, in full "\\?\" form
+// (long_path.h), against the current folder. False, with `wide` empty, when `path` is not UTF-8.
+bool SystemPath(const std::string& path, std::wstring& wide);
+
 }  // namespace d88
 
 #endif  // D88CUT_D88_WIDE_TEXT_H_

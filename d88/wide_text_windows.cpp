@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "d88/long_path.h"
+
 namespace d88 {
 
 static_assert(kUtf8CodePage == CP_UTF8 && kAnsiCodePage == CP_ACP);
@@ -54,6 +56,50 @@ std::wstring WideName(const std::string& name) {
     Widen(name, wide, kAnsiCodePage);
   }
   return wide;
+}
+
+namespace {
+
+// A folder the system gives through a call that takes a buffer and says the size it needs.
+template <typename Call>
+std::wstring Folder(Call call) {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = call(static_cast<DWORD>(folder.size()), folder.data());
+    if (got == 0) {
+      return L"";
+    }
+    const bool fits = got < folder.size();
+    folder.resize(got);
+    if (fits) {
+      return folder;
+    }
+  }
+}
+
+}  // namespace
+
+bool SystemPath(const std::string& path, std::wstring& wide) {
+  if (!Widen(path, wide)) {
+    return false;
+  }
+  const std::wstring current =
+      Folder([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
+  // Without a current folder (the system could not give it), the path goes as it was given,
+  // and the system resolves it as it always did.
+  if (current.empty()) {
+    return true;
+  }
+  // "D:" alone is that drive's current folder, as the system keeps one per drive.
+  const auto drive_folder = [](wchar_t drive) {
+    const wchar_t name[] = {drive, L':', L'\0'};
+    std::wstring folder = Folder([&name](DWORD size, wchar_t* buffer) {
+      return GetFullPathNameW(name, size, buffer, nullptr);
+    });
+    return folder.empty() ? std::wstring{drive, L':', L'\\'} : folder;
+  };
+  wide = LongPath(wide, current, drive_folder);
+  return true;
 }
 
 }  // namespace d88

@@ -1,4 +1,4 @@
-// The output writer on Windows: a new file made beside the name, then moved over it.
+// The output writer on Windows: a new file made beside the name, which then takes its place.
 #include <windows.h>
 
 #include <atomic>
@@ -19,7 +19,7 @@ namespace {
 // A console event runs its handler in a thread of its own while the run goes on. The writer holds
 // this lock from the moment it creates a new file until that file is renamed or removed; the
 // handler says the run is stopping, takes the lock, so that no new file is in progress, and keeps
-// it, so that no other begins, then lets the system's own handler end the process.
+// it, so that no other begins, then ends the process.
 SRWLOCK writing = SRWLOCK_INIT;
 std::atomic<bool> stopping{false};
 
@@ -27,6 +27,9 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     stopping.store(true);
     AcquireSRWLockExclusive(&writing);
+    // With the status Windows' own handler gives (Wine's gives 0), so that on every host an
+    // interrupted run is told from a completed one.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
   }
   return FALSE;
 }
@@ -45,19 +48,62 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const d88::FileIdentity* k
   return keep != nullptr && info.dwVolumeSerialNumber == keep->device && index == keep->index;
 }
 
+// Another program may hold a name open for a moment: an antivirus scanner, an indexer or a sync
+// client opening each new file, or another run looking at the same name. A call that meets it is
+// made again after a pause, each twice the one before (2 + 4 + ... + 128 ms, about a quarter of a
+// second in all) before the file is said as not written.
+constexpr int kTries = 8;
+constexpr DWORD kFirstPause = 2;  // milliseconds
+
+bool HeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+}
+
+// Makes `call` (true when it succeeded) until it succeeds, fails for another reason, or has been
+// made kTries times; an interrupt stops the tries. GetLastError() is the last call's error.
+template <typename Call>
+bool Retrying(Call call) {
+  DWORD pause = kFirstPause;
+  for (int attempt = 1;; ++attempt) {
+    if (call()) {
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if (attempt == kTries || !HeldByAnother(error) || stopping.load()) {
+      return false;
+    }
+    Sleep(pause);
+    pause *= 2;
+    SetLastError(error);
+  }
+}
+
+// What the look at the final name found.
+struct Look {
+  WriteResult result = WriteResult::kCannotWrite;
+  bool exists = false;
+  DWORD attributes = 0;
+};
+
 // What may be done with the final name: kWritten when it may be replaced. A symbolic link is
 // followed to what it leads to.
-WriteResult LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
+Look LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
   const d88::SystemCalls& calls = d88::system_calls;
-  // No access to the data: an open for attributes only meets no other program's sharing mode.
-  const HANDLE file = calls.create_file(
-      name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  // No access to the data: an open for attributes only meets almost no other program's sharing
+  // mode, and the handle is closed again before the new file takes the name.
+  const bool opened = Retrying([&] {
+    file = calls.create_file(name.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return file != INVALID_HANDLE_VALUE;
+  });
+  if (!opened) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-               ? WriteResult::kWritten
-               : WriteResult::kCannotWrite;
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? WriteResult::kWritten : WriteResult::kCannotWrite, false, 0};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = calls.get_file_information(file, &info) != 0;
@@ -66,23 +112,69 @@ WriteResult LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
   const DWORD type = calls.get_file_type(file);
   const bool typed = type != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
   calls.close_handle(file);
+  Look look{WriteResult::kCannotWrite, true, info.dwFileAttributes};
   if (!known || !typed) {
-    return WriteResult::kCannotWrite;
+    return look;
   }
   if (SameFile(info, keep)) {
-    return WriteResult::kProtected;
+    look.result = WriteResult::kProtected;
+  } else if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    look.result = WriteResult::kNotAFile;
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    // A read-only file stays refused, as a write in place would have been.
+    look.result = WriteResult::kWritten;
   }
-  if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return WriteResult::kNotAFile;
-  }
-  // As a write in place would have been refused.
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return WriteResult::kCannotWrite;
-  }
-  return WriteResult::kWritten;
+  return look;
 }
 
-HANDLE CreateNew(const std::string& name, std::wstring& temporary) {
+// The attributes a replaced file keeps that a new one lacks. Read-only is not among them (such a
+// file is not replaced), and the archive bit stays set: the bytes are new.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the new file the attributes of the one it replaces, before it takes its place. ReplaceFileW
+// keeps them too on Windows, but not everywhere (Wine), and not when it falls back to a move.
+bool CarryAttributes(HANDLE file, DWORD attributes) {
+  if ((attributes & kKeptAttributes) == 0) {
+    return true;
+  }
+  FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+  basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+  return d88::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+enum class Replaced { kDone, kFailed, kOldGone };
+
+// The new file takes the final name. Over a file, ReplaceFileW, so that the name keeps its
+// security descriptor, attributes and streams; a name that is gone by then, or was never there,
+// is taken by a move.
+Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_name, bool exists) {
+  const d88::SystemCalls& calls = d88::system_calls;
+  bool old_gone = false;
+  const bool done = Retrying([&] {
+    if (exists && !old_gone) {
+      if (calls.replace_file(final_name.c_str(), temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+        return true;
+      }
+      const DWORD error = GetLastError();
+      // This error says that the old file is gone and the new one still has its own name.
+      old_gone = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+      if (error != ERROR_FILE_NOT_FOUND) {
+        return false;
+      }
+    }
+    return calls.move_file(temporary.c_str(), final_name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  });
+  if (done) {
+    return Replaced::kDone;
+  }
+  return old_gone ? Replaced::kOldGone : Replaced::kFailed;
+}
+
+// The new file stands in the final name's folder: its full path is that folder's and its own
+// name, so the current folder is asked for only once a file.
+HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::wstring& temporary) {
   const auto stamp =
       static_cast<std::uint64_t>(GetCurrentProcessId()) << 32 ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -90,9 +182,15 @@ HANDLE CreateNew(const std::string& name, std::wstring& temporary) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // A name takes memory; where there is none left, no file is made and none is left behind.
     try {
-      if (!d88::Widen(TemporaryName(name, stamp, attempt), temporary)) {
+      const std::string path = TemporaryName(name, stamp, attempt);
+      std::wstring own;
+      if (!d88::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
         return INVALID_HANDLE_VALUE;
       }
+      const std::size_t folder = final_name.find_last_of(L'\\') + 1;
+      temporary.reserve(folder + own.size());
+      temporary.assign(final_name, 0, folder);
+      temporary += own;
     } catch (const std::bad_alloc&) {
       return INVALID_HANDLE_VALUE;
     }
@@ -127,31 +225,41 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   std::wstring final_name;
   std::wstring temporary;
   // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can
-  // hold is written, whatever the system's code page.
-  // A name takes memory; where there is none left, nothing is made.
+  // hold is written, whatever the system's code page; in full form, so that a long folder is no
+  // limit. A name takes memory; where there is none left, nothing is made.
   try {
-    if (!d88::Widen(name, final_name)) {
+    if (!d88::SystemPath(name, final_name)) {
       return WriteResult::kCannotWrite;
     }
   } catch (const std::bad_alloc&) {
     return WriteResult::kCannotWrite;
   }
-  const HANDLE file = CreateNew(name, temporary);
+  const HANDLE file = CreateNew(name, final_name, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     return WriteResult::kCannotWrite;
   }
-  WriteResult result =
-      WriteAll(file, data, size) ? LookAt(final_name, keep) : WriteResult::kCannotWrite;
+  Look look;
+  if (WriteAll(file, data, size)) {
+    look = LookAt(final_name, keep);
+  }
+  WriteResult result = look.result;
+  if (result == WriteResult::kWritten && look.exists && !CarryAttributes(file, look.attributes)) {
+    result = WriteResult::kCannotWrite;
+  }
   if (calls.close_handle(file) == 0 && result == WriteResult::kWritten) {
     result = WriteResult::kCannotWrite;
   }
-  if (result == WriteResult::kWritten &&
-      (stopping.load() ||
-       calls.move_file(temporary.c_str(), final_name.c_str(), MOVEFILE_REPLACE_EXISTING) == 0)) {
-    result = WriteResult::kCannotWrite;
+  Replaced replaced = Replaced::kFailed;
+  if (result == WriteResult::kWritten && !stopping.load()) {
+    replaced = TakeTheName(temporary, final_name, look.exists);
   }
-  if (result != WriteResult::kWritten) {
-    calls.delete_file(temporary.c_str());
+  if (replaced != Replaced::kDone) {
+    result = result == WriteResult::kWritten ? WriteResult::kCannotWrite : result;
+    // Where the old file is gone already, the new one is kept under its own name rather than
+    // lose both.
+    if (replaced != Replaced::kOldGone) {
+      calls.delete_file(temporary.c_str());
+    }
   }
   return result;
 }

@@ -15,6 +15,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <atomic>
+#include <thread>
 #else
 #include <sys/stat.h>
 
@@ -166,15 +169,14 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
     int signal_number;
     bool ignored;
     bool removes_its_file;
-    int status;              // as the process ends
-    int or_status = status;  // Wine's own Ctrl-C handler ends a process with 0
+    int status;  // as the process ends
   };
 #if defined(_WIN32)
-  // The kill helper's status for TerminateProcess; the one the system's own handler of a Ctrl-C
-  // ends a process with.
+  // The kill helper's status for TerminateProcess; the one Windows' own handler of a Ctrl-C
+  // ends a process with, which the run gives itself, under Wine too.
   const auto control_c_exit = static_cast<int>(STATUS_CONTROL_C_EXIT);
   const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false, 128 + 9},
-                                   {"Ctrl-C", 2, false, true, control_c_exit, 0}};
+                                   {"Ctrl-C", 2, false, true, control_c_exit}};
 #else
   const std::vector<Kill> kills = {
       {"SIGKILL", SIGKILL, false, false, 128 + SIGKILL},
@@ -198,7 +200,7 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
       const std::string trap = kill.ignored ? "trap '' HUP; " : "";
       const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
 #endif
-      EXPECT_TRUE(status == kill.status || status == kill.or_status) << status;
+      EXPECT_EQ(status, kill.status);
       for (std::size_t i = 0; i < outputs_.size(); ++i) {
         const Output& output = outputs_[i];
         const bool written = kill.ignored || i + 1 < n;
@@ -269,6 +271,99 @@ TEST_F(Replace, TwoRunsAtOnceLeaveEachFileWholeFromOneDisk) {
     EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
   }
 }
+
+#if defined(_WIN32)
+
+// Files of an earlier run that the user marked hidden or system keep those attributes once
+// replaced, and the run is a complete one.
+TEST_F(Replace, ReplacedFilesKeepTheirAttributes) {
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  PlantOldFiles(dir_.path(), outputs_);
+  const DWORD kinds[] = {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_NORMAL};
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    ASSERT_NE(SetFileAttributesW((dir_ / outputs_[i].name).wstring().c_str(), kinds[i % 4]), 0);
+  }
+  EXPECT_EQ(Finish(Start(kToolFile, {"disk.d88"}, dir_.path())), 0);
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  for (std::size_t i = 0; i < outputs_.size(); ++i) {
+    const Output& output = outputs_[i];
+    SCOPED_TRACE(output.name);
+    EXPECT_EQ(GetFileAttributesW((dir_ / output.name).wstring().c_str()) & kMarks,
+              kinds[i % 4] & kMarks);
+    EXPECT_TRUE(SameBytes(output.bytes, ReadFile(dir_ / output.name)));
+  }
+  EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+}
+
+// Paths past MAX_PATH (260 characters): a D88 file deep in folders, named relatively with "..",
+// "." and forward slashes, and a current folder so long that only the hidden new files pass the
+// mark. Wine does not hold a program to MAX_PATH as Windows does, so this shows that the system
+// takes the full paths the program builds; the manifest and the building of the paths are
+// tested on their own.
+TEST_F(Replace, LongPathsAreNoLimit) {
+  fs::path deep = dir_.path();
+  while (deep.wstring().size() < 300) {
+    deep /= std::string(40, 'd');
+  }
+  fs::create_directories(deep);
+  WriteFile(deep / "disk.d88", disk_.Build());
+  // A folder of 250 characters: "OPMPRG" there fits in 260, ".OPMPRG.d88cut-XXXXXX" does not.
+  fs::path out = dir_ / "out";
+  out /= std::string(250 - out.wstring().size() - 1, 'o');
+  ASSERT_EQ(out.wstring().size(), 250U);
+  fs::create_directories(out);
+  // From the output folder, up to the test's folder and down again.
+  const std::string relative =
+      "../../" + deep.lexically_relative(dir_.path()).generic_string() + "/./disk.d88";
+  ASSERT_GT(relative.size(), 260U);
+  const RunResult run = RunTool({relative}, out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const Output& output : outputs_) {
+    EXPECT_TRUE(SameBytes(output.bytes, ReadFile(out / output.name))) << output.name;
+  }
+  EXPECT_EQ(LeftBehind(out), std::vector<std::string>{});
+}
+
+// A stand-in for an antivirus scanner or an indexer, which opens every file of the folder for a
+// moment as it appears: the run still writes every file whole and ends complete.
+TEST_F(Replace, AScannerOpeningEachFileForAMomentDoesNotStopTheRun) {
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PlantOldFiles(dir_.path(), outputs_);
+    std::atomic<bool> running{true};
+    std::atomic<int> opens{0};
+    std::thread scanner([&] {
+      while (running.load()) {
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+          // The D88 file is the run's to read; only the files it writes are looked at.
+          if (entry.path().filename() == "disk.d88") {
+            continue;
+          }
+          const HANDLE file = CreateFileW(entry.path().wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+          if (file != INVALID_HANDLE_VALUE) {
+            ++opens;
+            Sleep(1);
+            CloseHandle(file);
+          }
+        }
+      }
+    });
+    const int status = Finish(Start(kToolFile, {"disk.d88"}, dir_.path()));
+    running.store(false);
+    scanner.join();
+    EXPECT_GT(opens.load(), 0);
+    EXPECT_EQ(status, 0);
+    for (const Output& output : outputs_) {
+      EXPECT_TRUE(SameBytes(output.bytes, ReadFile(dir_ / output.name))) << output.name;
+    }
+    EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+  }
+}
+
+#endif
 
 #if !defined(_WIN32)
 

@@ -126,9 +126,24 @@ BOOL WINAPI FaultyDeleteFile(LPCWSTR name) {
   return Hit("delete_file", Side::kWriter) ? Fail(FALSE) : Real().delete_file(name);
 }
 
+BOOL WINAPI FaultyReplaceFile(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                              LPVOID exclude, LPVOID reserved) {
+  return Hit("replace_file", Side::kWriter)
+             ? Fail(FALSE)
+             : Real().replace_file(replaced, replacement, backup, flags, exclude, reserved);
+}
+
+BOOL WINAPI FaultySetFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind,
+                                     LPVOID information, DWORD size) {
+  return Hit("set_file_information", SideOf(Key(file)))
+             ? Fail(FALSE)
+             : Real().set_file_information(file, kind, information, size);
+}
+
 constexpr d88::SystemCalls kFaulty = {
     FaultyCreateFile,  FaultyReadFile,           FaultyWriteFile, FaultyCloseHandle,
-    FaultyGetFileType, FaultyGetFileInformation, FaultyMoveFile,  FaultyDeleteFile};
+    FaultyGetFileType, FaultyGetFileInformation, FaultyMoveFile,  FaultyDeleteFile,
+    FaultyReplaceFile, FaultySetFileInformation};
 
 #else
 

@@ -136,6 +136,9 @@ for text in $(cmake -E tar tf "$zip" | grep -v -e '/$' -e '\.exe$' -e '\.html$')
 done
 x86_64-w64-mingw32-objdump -h "$scratch/zip/$windows/d88cut.exe" | grep -q '\.debug' &&
   fail "d88cut.exe in the zip is not stripped"
+# The application manifest, which lets Windows give the program paths past 260 characters.
+grep -a -q '<longPathAware [^>]*>true</longPathAware>' "$scratch/zip/$windows/d88cut.exe" ||
+  fail "d88cut.exe in the zip carries no manifest that says longPathAware"
 if x86_64-w64-mingw32-objdump -p build/mingw-release/d88cut.exe | grep 'DLL Name' |
   grep -v -i -E 'KERNEL32\.dll|msvcrt\.dll|SHELL32\.dll'; then
   fail "d88cut.exe needs a DLL that Windows does not bring"
