@@ -113,6 +113,21 @@ WriteResult LookAt(const char* name, const d88::FileIdentity* keep, bool& exists
   return WriteResult::kWritten;
 }
 
+// Gives the new file, made with the bits `made_with`, the bits `mode`. A file system that holds
+// no permission bits (FAT, exFAT, some network shares) gives every file the same ones and may
+// refuse any change (ENOSYS, EPERM): the file then has what that file system gives, and the
+// refusal is no failure. Only a file that kept the bits it was made with, and so would stay
+// private, is one.
+bool SetMode(int descriptor, mode_t mode, mode_t made_with) {
+  const d88::SystemCalls& calls = d88::system_calls;
+  if (calls.fchmod(descriptor, mode) == 0) {
+    return true;
+  }
+  struct stat status {};
+  return calls.fstat(descriptor, &status) == 0 &&
+         (status.st_mode & kPermissionBits) != (made_with & ~CurrentUmask());
+}
+
 // Creates the new file, a fresh name for each attempt that meets a file of the same name.
 int CreateNew(const char* name, std::string& temporary) {
   static const auto process = static_cast<std::uint64_t>(getpid());
@@ -219,7 +234,7 @@ WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   WriteResult result = WriteAll(descriptor, data, size) ? LookAt(name, keep, exists, mode)
                                                         : WriteResult::kCannotWrite;
   // A new name gets 0666 less the umask; a file it replaces keeps its own bits.
-  if (result == WriteResult::kWritten && calls.fchmod(descriptor, mode) != 0) {
+  if (result == WriteResult::kWritten && !SetMode(descriptor, mode, kPrivateMode)) {
     result = WriteResult::kCannotWrite;
   }
   // A failed close may be the first word of a failed write (NFS, a full quota).

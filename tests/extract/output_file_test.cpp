@@ -358,6 +358,61 @@ TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
   EXPECT_EQ(Mode(dir / "OUT"), 0600U);
 }
 
+// A file system that holds no permission bits gives its own to every file and refuses a change
+// (ENOSYS from FUSE's FAT, EPERM from the kernel's vfat): the file is written with those. Where
+// the new file kept the private bits it was made with, the file system holds bits, and a refused
+// change is a failure: the file would stay private.
+mode_t bits_given = 0;  // what the stand-in fstat says the file system gave; 0 for the truth
+int refusal = 0;
+
+int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
+  errno = refusal;
+  return -1;
+}
+
+int FstatGiving(int descriptor, struct stat* status) {
+  const int result = d88::RealSystemCalls().fstat(descriptor, status);
+  if (result == 0 && bits_given != 0) {
+    status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
+  }
+  return result;
+}
+
+TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) {
+  struct Case {
+    const char* what;
+    int refusal;
+    mode_t bits_given;
+    bool replaces;
+    WriteResult result;
+  };
+  for (const Case& c :
+       {Case{"FAT through FUSE", ENOSYS, 0755, false, WriteResult::kWritten},
+        Case{"vfat, over a file", EPERM, 0755, true, WriteResult::kWritten},
+        Case{"a file system with bits", ENOSYS, 0, false, WriteResult::kCannotWrite},
+        Case{"one with bits, over a file", EPERM, 0, true, WriteResult::kCannotWrite}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.replaces) {
+      PlantFile(dir / "OUT");
+    }
+    const d88::SystemCalls saved = d88::system_calls;
+    refusal = c.refusal;
+    bits_given = c.bits_given;
+    d88::system_calls.fchmod = RefusedFchmod;
+    d88::system_calls.fstat = FstatGiving;
+    const WriteResult result = Write(dir / "OUT");
+    d88::system_calls = saved;
+    EXPECT_EQ(result, c.result);
+    if (result == WriteResult::kWritten) {
+      EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    } else {
+      EXPECT_EQ(fs::exists(dir / "OUT"), c.replaces);
+    }
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
 #if defined(__linux__)
 
 // What is put under the name between the look at it and the exchange of names (a folder, a link
