@@ -109,7 +109,7 @@ void Print(std::FILE* stream, const char* format, const char* name, std::int64_t
 }
 
 void OpenStandardStreams() {
-  system::KeepOnBrokenPipes();
+  system::KeepOnFailedWrites();
   system::ReplaceIfMissing(0);
   output_state.missing = system::ReplaceIfMissing(1);
   error_state.missing = system::ReplaceIfMissing(2);

@@ -109,8 +109,9 @@ bool ReplaceIfMissing(int which) {
   return true;
 }
 
-void KeepOnBrokenPipes() {
+void KeepOnFailedWrites() {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace extract::system

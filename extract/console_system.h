@@ -38,10 +38,11 @@ std::string TerminalCharacterSet(const char* locale, const char* codeset);
 // null device now stands in for it.
 bool ReplaceIfMissing(int which);
 
-// Makes a write to a pipe whose reader has gone fail as any other failed write, where the system
-// would otherwise end the process there: the files are worth more than the messages about them,
-// and the lost message is then said and counted like any other.
-void KeepOnBrokenPipes();
+// Makes a write to a pipe whose reader has gone, and one past the file-size limit (ulimit -f),
+// fail as any other failed write, where the system would otherwise end the process there: the
+// files are worth more than the messages about them, a limit is a full disk of its own, and
+// what is lost is then said and counted like any other failure.
+void KeepOnFailedWrites();
 
 }  // namespace extract::system
 

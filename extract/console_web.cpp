@@ -34,6 +34,6 @@ bool ReplaceIfMissing(int /*which*/) {
   return false;
 }
 
-void KeepOnBrokenPipes() {}
+void KeepOnFailedWrites() {}
 
 }  // namespace extract::system

@@ -59,7 +59,7 @@ std::string NativeName(const std::string& name) {
 // and the writer open their files as handles, never as descriptors, so none can take a standard
 // stream's place; the stream's writes go nowhere and count as failed.
 // A write to a pipe whose reader has gone fails with ERROR_NO_DATA; nothing ends the process.
-void KeepOnBrokenPipes() {}
+void KeepOnFailedWrites() {}
 
 bool ReplaceIfMissing(int which) {
   static const DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
