@@ -23,7 +23,45 @@ namespace {
 std::atomic<const char*> pending_file{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free, "a signal handler reads it");
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but those that a fault of the program's
+// own raises (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT): a crash is not to be
+// run on from. The real-time signals are added at run time, where the system numbers them.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGPIPE, SIGXFSZ,
+#if defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+};
+
+template <typename Each>
+void ForEachEndingSignal(Each each) {
+  for (const int signal_number : kEndingSignals) {
+    each(signal_number);
+  }
+#if defined(SIGRTMIN)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    each(signal_number);
+  }
+#endif
+}
+
+// The ending signals as a set, for the writer to hold back while a new file is made and named.
+const sigset_t& EndingSignals() {
+  static const sigset_t set = [] {
+    sigset_t signals;
+    sigemptyset(&signals);
+    ForEachEndingSignal([&signals](int signal_number) { sigaddset(&signals, signal_number); });
+    return signals;
+  }();
+  return set;
+}
 
 // Removes the new file in progress, then ends the process as the signal would have: by the
 // system's default action, raised again once the handler returns.
@@ -50,12 +88,12 @@ void CatchEndingSignals() {
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   sigfillset(&action.sa_mask);  // one handler at a time
-  for (const int signal_number : kEndingSignals) {
+  ForEachEndingSignal([&action](int signal_number) {
     struct sigaction old {};
     if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
       sigaction(signal_number, &action, nullptr);
     }
-  }
+  });
 }
 
 // Read once, as the run never changes it.
@@ -145,13 +183,8 @@ int CreateNew(const char* name, std::string& temporary) {
     // The ending signals wait while the file is made and named for their handler: one that
     // came between the two would leave the file behind, and making a file is slow enough for
     // that to be common. A file of the same name that another run made is never removed.
-    sigset_t ending;
     sigset_t saved;
-    sigemptyset(&ending);
-    for (const int signal_number : kEndingSignals) {
-      sigaddset(&ending, signal_number);
-    }
-    sigprocmask(SIG_BLOCK, &ending, &saved);
+    sigprocmask(SIG_BLOCK, &EndingSignals(), &saved);
     int descriptor = -1;
     do {
       descriptor = d88::system_calls.open(

@@ -176,13 +176,26 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false, 128 + 9},
                                    {"Ctrl-C", 2, false, true, control_c_exit, 0}};
 #else
-  const std::vector<Kill> kills = {
+  // Every signal whose default action ends the process: those that end it with a core too
+  // (SIGQUIT from Ctrl-\, SIGXCPU from `ulimit -t`), the timers' and the users' own.
+  std::vector<Kill> kills = {
       {"SIGKILL", SIGKILL, false, false, 128 + SIGKILL},
       {"SIGINT", SIGINT, false, true, 128 + SIGINT},
       {"SIGTERM", SIGTERM, false, true, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, false, true, 128 + SIGHUP},
+      {"SIGQUIT", SIGQUIT, false, true, 128 + SIGQUIT},
+      {"SIGXCPU", SIGXCPU, false, true, 128 + SIGXCPU},
+      {"SIGALRM", SIGALRM, false, true, 128 + SIGALRM},
+      {"SIGUSR1", SIGUSR1, false, true, 128 + SIGUSR1},
+      {"SIGUSR2", SIGUSR2, false, true, 128 + SIGUSR2},
+      {"SIGVTALRM", SIGVTALRM, false, true, 128 + SIGVTALRM},
+      {"SIGPROF", SIGPROF, false, true, 128 + SIGPROF},
       {"SIGHUP, ignored", SIGHUP, true, true, 0},
+      {"SIGUSR1, ignored", SIGUSR1, true, true, 0},
   };
+#if defined(SIGRTMIN)
+  kills.push_back({"SIGRTMIN + 1", SIGRTMIN + 1, false, true, 128 + SIGRTMIN + 1});
+#endif
 #endif
   WriteFile(dir_ / "disk.d88", disk_.Build());
   for (const Kill& kill : kills) {
@@ -194,8 +207,11 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
 #if defined(_WIN32)
       const int status = Finish(Start(kKillHelperFile, args, dir_.path(), kill.signal_number == 2));
 #else
-      // An ignored signal stays ignored in the programs the shell starts.
-      const std::string trap = kill.ignored ? "trap '' HUP; " : "";
+      // An ignored signal stays ignored in the programs the shell starts. No core file: the
+      // folder holds only what the run leaves.
+      const std::string trap =
+          "ulimit -c 0; " +
+          (kill.ignored ? "trap '' " + std::to_string(kill.signal_number) + "; " : std::string());
       const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
 #endif
       EXPECT_TRUE(status == kill.status || status == kill.or_status) << status;
