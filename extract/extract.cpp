@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "d88/d88_image.h"
@@ -162,7 +163,12 @@ bool CutFile(const char* name, int slot, int c, int h, int r, int n, int skip, i
   if (result != WriteResult::kWritten) {
     Print(stderr, kCannotWriteFormat, name);
   }
-  return result == WriteResult::kWritten && kept == length;
+  // Whatever stays under a hidden name is said by that name, never left in silence.
+  const std::string* left = LeftBehind();
+  if (left != nullptr) {
+    Print(stderr, kLeftBehindFormat, left->c_str());
+  }
+  return result == WriteResult::kWritten && kept == length && left == nullptr;
 }
 
 int ExtractionRun(int argc, const char* const argv[]) {

@@ -40,6 +40,14 @@ enum class WriteResult {
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const d88::FileIdentity* keep);
 
+// What the last WriteOutputFile could neither remove nor put back, and left under a hidden name
+// beside the final one: the new file, the old one it replaced, or what an exchange of names took
+// out of the final name. Null when it left nothing; an empty name where memory ran out.
+const std::string* LeftBehind();
+// For the system's writer: forgets what the last write left, and notes what this one leaves.
+void ForgetLeftBehind();
+void NoteLeftBehind(const char* name);
+
 // The characters after which a path's last name begins: the system's own (output_file_*.cpp).
 extern const char kPathSeparators[];
 

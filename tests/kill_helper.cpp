@@ -4,8 +4,10 @@
 // Half the bytes of that write reach the new file first, so that it is left part-written. On
 // Windows SIGNAL 2 is a Ctrl-C from the program's console, given time to reach its handler,
 // and any other ends the process there as a kill would. With `open` (POSIX only) the signal
-// comes instead the moment the Nth new output file has been made, before a byte is written.
+// comes instead the moment the Nth new output file has a hidden name: made under it, before a
+// byte is written, or, where the file was made without a name (O_TMPFILE), given it once whole.
 #include <cstdlib>
+#include <cstring>
 
 #include "d88/system_calls.h"
 #include "extract/extract.h"
@@ -56,20 +58,31 @@ ssize_t WriteThenSignal(int descriptor, const void* buffer, size_t count) {
   return d88::RealSystemCalls().write(descriptor, buffer, count);
 }
 
-int opens = 0;
+int named = 0;
 
-// The reader opens the D88 file for reading only; every other open makes a new output file.
+// The reader opens the D88 file for reading only; an open that creates makes a new output file
+// under its hidden name.
 int OpenThenSignal(const char* path, int flags, mode_t mode) {
   const int descriptor = d88::RealSystemCalls().open(path, flags, mode);
-  if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++opens == target) {
+  if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++named == target) {
     std::raise(signal_number);
   }
   return descriptor;
 }
 
+// A file made without a name gets the hidden one only to replace a file that is there.
+int LinkThenSignal(int descriptor, const char* to) {
+  const int result = d88::RealSystemCalls().link_descriptor(descriptor, to);
+  if (result == 0 && std::strstr(to, ".d88cut-") != nullptr && ++named == target) {
+    std::raise(signal_number);
+  }
+  return result;
+}
+
 void Intercept(bool at_open) {
   if (at_open) {
     d88::system_calls.open = OpenThenSignal;
+    d88::system_calls.link_descriptor = LinkThenSignal;
   } else {
     d88::system_calls.write = WriteThenSignal;
   }

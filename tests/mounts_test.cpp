@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "d88/system_calls.h"
 #include "d88_writer.h"
 #include "extract/catalogue.h"
+#include "extract/messages.h"
+#include "extract/output_file.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -157,15 +160,100 @@ void ExpectEveryFileWritten(const fs::path& dir) {
   EXPECT_TRUE(SameBytes(disk, ReadFile(dir / "disk.d88")));
 }
 
-// FAT and exFAT hold no permission bits: a refused or ignored change of them is no failure, and
-// every file is written with the bits the file system gives.
-TEST(Mounts, FileSystemsWithoutPermissionBitsTakeEveryFile) {
-  for (const Mount::Kind kind : {Mount::Kind::kFat, Mount::Kind::kExFat}) {
-    SCOPED_TRACE(kind == Mount::Kind::kFat ? "FAT" : "exFAT");
+const char* KindName(Mount::Kind kind) {
+  switch (kind) {
+    case Mount::Kind::kFat:
+      return "FAT (fusefat)";
+    case Mount::Kind::kExFat:
+      return "exFAT (exfat-fuse)";
+    case Mount::Kind::kBindfs:
+      return "bindfs";
+    case Mount::Kind::kTmpfs:
+      return "tmpfs";
+    case Mount::Kind::kExt4:
+      return "ext4";
+  }
+  return "";
+}
+
+// Every file system takes every file. FAT and exFAT hold no permission bits: a refused or
+// ignored change of them is no failure, and every file has the bits the file system gives.
+// FUSE has no O_TMPFILE, bindfs and exFAT no exchange of names, FAT and exFAT no hard links.
+TEST(Mounts, EveryFileSystemTakesEveryFile) {
+  for (const Mount::Kind kind : {Mount::Kind::kFat, Mount::Kind::kExFat, Mount::Kind::kBindfs,
+                                 Mount::Kind::kTmpfs, Mount::Kind::kExt4}) {
+    SCOPED_TRACE(KindName(kind));
     const Mount mount(kind);
     REQUIRE_MOUNTED(mount);
     ExpectEveryFileWritten(mount.Dir());
   }
+}
+
+// An append-only folder (chattr +a: names may be made, none renamed or removed) takes every new
+// file whole and leaves nothing, as each is made without a name until it is whole. A run over
+// those files cannot replace them: each keeps what it holds, and what stays under a hidden name
+// is said by that name.
+TEST(Mounts, AnAppendOnlyFolderTakesNewFilesAndNamesWhatItKeeps) {
+  const Mount mount(Mount::Kind::kExt4);
+  REQUIRE_MOUNTED(mount);
+  const fs::path dir = mount.Dir() / "shared";
+  fs::create_directory(dir);
+  WriteFile(dir / "disk.d88", LabelledDisk(kDiskALabel).Build());
+  TempDir reference;
+  WriteFile(reference / "disk.d88", LabelledDisk(kDiskALabel).Build());
+  ASSERT_EQ(RunTool({"disk.d88"}, reference.path()).status, 0);
+  ASSERT_EQ(Shell("chattr +a " + dir.string()), 0);
+
+  const RunResult first = RunTool({"disk.d88"}, dir);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err, "");
+  for (const std::string& name : DiskANames()) {
+    EXPECT_TRUE(SameBytes(ReadFile(reference / name), ReadFile(dir / name))) << name;
+  }
+  EXPECT_EQ(LeftBehind(dir), std::vector<std::string>{});
+
+  const RunResult second = RunTool({"disk.d88"}, dir);
+  EXPECT_EQ(second.status, 2);
+  for (const std::string& name : DiskANames()) {
+    EXPECT_TRUE(SameBytes(ReadFile(reference / name), ReadFile(dir / name))) << name;
+    const std::string cannot = extract::kCannotWriteFormat;
+    EXPECT_NE(second.err.find(name + cannot.substr(2)), std::string::npos) << name;
+  }
+  const std::string said = extract::kLeftBehindFormat;
+  for (const std::string& left : LeftBehind(dir)) {
+    EXPECT_NE(second.err.find(left + said.substr(2)), std::string::npos) << left;
+  }
+  Shell("chattr -a " + dir.string());
+}
+
+// On bindfs, which has neither O_TMPFILE nor renameat2's flags, a new name still gets its file
+// by a call that replaces nothing (a hard link): a FIFO made under the name after the look, as
+// an attacker in a shared folder would, stays, and the file is said as not written.
+std::string fifo_to_plant;  // empty once planted
+
+int LinkAfterAFifo(const char* from, const char* to) {
+  if (!fifo_to_plant.empty()) {
+    EXPECT_EQ(mkfifo(fifo_to_plant.c_str(), 0600), 0);
+    fifo_to_plant.clear();
+  }
+  return d88::RealSystemCalls().link(from, to);
+}
+
+TEST(Mounts, ANameThatAppearsAfterTheLookIsNotReplacedOnBindfs) {
+  const Mount mount(Mount::Kind::kBindfs);
+  REQUIRE_MOUNTED(mount);
+  const fs::path out = mount.Dir() / "OUT";
+  const Bytes bytes = ToBytes("new bytes");
+  const d88::SystemCalls saved = d88::system_calls;
+  fifo_to_plant = out.string();
+  d88::system_calls.link = LinkAfterAFifo;
+  const extract::WriteResult result =
+      extract::WriteOutputFile(out.c_str(), bytes.data(), bytes.size(), nullptr);
+  d88::system_calls = saved;
+  EXPECT_EQ(fifo_to_plant, "");  // the writer came by the hard link
+  EXPECT_EQ(result, extract::WriteResult::kNotAFile);
+  EXPECT_EQ(fs::symlink_status(out).type(), fs::file_type::fifo);
+  EXPECT_EQ(LeftBehind(mount.Dir()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -149,6 +151,19 @@ int Finish(Started child) {
 
 #endif
 
+// Whether files in `dir` can be made with no name until they are whole (Linux's O_TMPFILE).
+bool MakesFilesWithoutNames(const fs::path& dir) {
+#if defined(O_TMPFILE)
+  const int descriptor = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return true;
+  }
+#endif
+  static_cast<void>(dir);
+  return false;
+}
+
 class Replace : public ::testing::Test {
  protected:
   const Image disk_ = DiskB(0);
@@ -157,9 +172,9 @@ class Replace : public ::testing::Test {
 };
 
 // A run killed in the middle of any file's write leaves the files before it whole and new, that
-// file and the ones after it as they were, and no new file but, after a SIGKILL, the one it was
-// writing. An interrupt removes that one too; a signal ignored when the run started stays
-// ignored, and the run goes on.
+// file and the ones after it as they were, and no new file but, after a SIGKILL where the new
+// file has a name from the start (no O_TMPFILE), the one it was writing. An interrupt removes that
+// one too; a signal ignored when the run started stays ignored, and the run goes on.
 TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   struct Kill {
     const char* what;
@@ -223,7 +238,7 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
             << output.name;
       }
       std::vector<std::string> left = LeftBehind(dir_.path());
-      if (kill.removes_its_file) {
+      if (kill.removes_its_file || MakesFilesWithoutNames(dir_.path())) {
         EXPECT_EQ(left, std::vector<std::string>{});
       } else {
         ASSERT_EQ(left.size(), 1U);
