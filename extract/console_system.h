@@ -21,6 +21,10 @@ enum class ConsoleWrite {
   kFailed,  // a console, which did not take all of the text
 };
 
+// Whether `stream` is an interactive console, which gets text for a person; asked of the system
+// once per stream, as a run's streams stay what they are.
+bool IsConsole(std::FILE* stream);
+
 // Writes `message` as text for a person when `stream` is an interactive console.
 ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message);
 
