@@ -1,11 +1,13 @@
 // The output writer on POSIX systems: a new file made beside the name, then put in its place.
 //
-// Where the file system has O_TMPFILE (Linux: ext4, tmpfs, XFS, Btrfs) the new file has no name
-// until it is whole: a new name is given to it by a link that replaces nothing, so that a kill
-// leaves nothing behind and an append-only folder (chattr +a) takes it. Elsewhere (FUSE, NFS) it
-// is ".NAME.d88cut-XXXXXX" from the start, and goes in by a rename that replaces nothing where
-// the system has one (RENAME_NOREPLACE, or a hard link); only where it has neither (FAT, exFAT)
-// by a plain rename, which replaces what appears under the name after the look.
+// Where the file system has O_TMPFILE (Linux: ext4, tmpfs, XFS, Btrfs) a new name's file has no
+// name until it is whole, and is given the name by a link that replaces nothing, so that a kill
+// leaves nothing behind and an append-only folder (chattr +a) takes it. A file that replaces one,
+// and every file elsewhere (FUSE, NFS), is ".NAME.d88cut-XXXXXX" from the start: the exchange of
+// names needs a name, and ext4 makes and names a file without one at a greater cost. It goes in
+// by a call that replaces nothing where the system has one (RENAME_NOREPLACE, or a hard link);
+// only where it has neither (FAT, exFAT) by a plain rename, which replaces what appears under
+// the name after the look.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,14 +123,22 @@ bool SameFile(const struct stat& status, const d88::FileIdentity* keep) {
          static_cast<std::uint64_t>(status.st_ino) == keep->index;
 }
 
-// What may be done with the final name: kWritten when it may be replaced. `exists` says whether
-// the name is there; `mode` is set to the permission bits of the regular file it replaces, and
-// left alone otherwise.
-WriteResult LookAt(const char* name, const d88::FileIdentity* keep, bool& exists, mode_t& mode) {
+// What a look at a name saw.
+struct Look {
+  bool exists = false;
+  mode_t mode = 0;       // the permission bits of the regular file it replaces
+  bool regular = false;  // a regular file of its own, not a link, which may be replaced
+  dev_t device = 0;
+  ino_t index = 0;
+};
+
+// What may be done with the final name: kWritten when it may be replaced.
+WriteResult LookAt(const char* name, const d88::FileIdentity* keep, Look& look) {
   const d88::SystemCalls& calls = d88::system_calls;
   struct stat status {};
-  exists = calls.lstat(name, &status) == 0;
-  if (!exists) {
+  look = Look();
+  look.exists = calls.lstat(name, &status) == 0;
+  if (!look.exists) {
     return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
   }
   if (S_ISLNK(status.st_mode)) {
@@ -151,8 +161,26 @@ WriteResult LookAt(const char* name, const d88::FileIdentity* keep, bool& exists
   if (calls.access(name, W_OK) != 0) {
     return WriteResult::kCannotWrite;
   }
-  mode = status.st_mode & kPermissionBits;
+  look.mode = status.st_mode & kPermissionBits;
+  look.regular = true;
+  look.device = status.st_dev;
+  look.index = status.st_ino;
   return WriteResult::kWritten;
+}
+
+// The look at what an exchange of names took out: the very file the first look passed needs no
+// second one; anything else is looked at in full.
+WriteResult LookAgain(const char* hidden, const d88::FileIdentity* keep, const Look& first) {
+  struct stat status {};
+  if (d88::system_calls.lstat(hidden, &status) != 0) {
+    return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
+  }
+  if (first.regular && S_ISREG(status.st_mode) && status.st_dev == first.device &&
+      status.st_ino == first.index) {
+    return WriteResult::kWritten;
+  }
+  Look unused;
+  return LookAt(hidden, keep, unused);
 }
 
 // Gives the new file, made with the bits `made_with`, the bits `mode`. A file system that holds
@@ -246,11 +274,10 @@ bool Unsupported(int error) {
 // again: a file that may be replaced goes; whatever was put under the name since the first look
 // (a folder, a FIFO, the D88 file) goes back under its own name, with no replace, and the new
 // file is not written. What can go neither way stays where it is and is noted.
-WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileIdentity* keep) {
+WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileIdentity* keep,
+                         const Look& first) {
   const d88::SystemCalls& calls = d88::system_calls;
-  bool unused_exists = false;
-  mode_t unused_mode = 0;
-  const WriteResult taken = LookAt(hidden, keep, unused_exists, unused_mode);
+  const WriteResult taken = LookAgain(hidden, keep, first);
   if (taken == WriteResult::kWritten) {
     RemoveHidden(hidden);
     return WriteResult::kWritten;
@@ -258,7 +285,8 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileId
   if (calls.exchange(hidden, name) == 0) {
     // The hidden name now holds what the final name held the moment before: the new file, or,
     // in a race, what another process put there, which is judged as the first was.
-    const WriteResult again = LookAt(hidden, keep, unused_exists, unused_mode);
+    Look unused;
+    const WriteResult again = LookAt(hidden, keep, unused);
     if (again == WriteResult::kWritten) {
       RemoveHidden(hidden);
     } else {
@@ -282,15 +310,16 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileId
 // file makes ext4 write the new data out first. A name that is absent gets the file by a call
 // that replaces nothing; where one appeared meanwhile, the way of a name that is there. With the
 // ending signals held back, so that the handler's name is always the hidden one's.
-WriteResult PutInPlace(const char* hidden, const char* name, bool exists,
+WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
                        const d88::FileIdentity* keep) {
   const d88::SystemCalls& calls = d88::system_calls;
+  bool exists = first.exists;
   // A name may come and go between the calls; each round follows what the last one found.
   constexpr int kRounds = 4;
   for (int round = 0; round < kRounds; ++round) {
     if (exists) {
       if (calls.exchange(hidden, name) == 0) {
-        return SortTakenOut(hidden, name, keep);
+        return SortTakenOut(hidden, name, keep, first);
       }
       if (errno == ENOENT) {
         exists = false;
@@ -298,12 +327,13 @@ WriteResult PutInPlace(const char* hidden, const char* name, bool exists,
       }
       // No exchange here (FUSE, exFAT, an older kernel): a rename over the name, after one more
       // look.
-      mode_t unused_mode = 0;
-      const WriteResult look = LookAt(name, keep, exists, unused_mode);
-      if (look != WriteResult::kWritten || !exists) {
-        if (look != WriteResult::kWritten) {
-          return look;
-        }
+      Look again;
+      const WriteResult look = LookAt(name, keep, again);
+      if (look != WriteResult::kWritten) {
+        return look;
+      }
+      if (!again.exists) {
+        exists = false;
         continue;
       }
       if (calls.rename(hidden, name) != 0) {
@@ -345,11 +375,11 @@ WriteResult PutInPlace(const char* hidden, const char* name, bool exists,
 
 // Puts the whole file under the hidden name in place, or removes it where it is not whole or
 // cannot go in.
-WriteResult Place(const char* hidden, const char* name, bool whole, bool exists,
+WriteResult Place(const char* hidden, const char* name, bool whole, const Look& first,
                   const d88::FileIdentity* keep) {
   const HoldSignals hold;
   const WriteResult result =
-      whole ? PutInPlace(hidden, name, exists, keep) : WriteResult::kCannotWrite;
+      whole ? PutInPlace(hidden, name, first, keep) : WriteResult::kCannotWrite;
   if (result != WriteResult::kWritten && pending_file.load() != nullptr) {
     RemoveHidden(hidden);
   }
@@ -399,30 +429,27 @@ bool NoUnnamedFiles(int error) {
   return error == EISDIR || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL;
 }
 
+// A new name's file, made without a name and linked under it once whole, with no replace.
 WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* data,
-                         std::size_t size, bool exists, mode_t mode, mode_t made_with,
-                         const d88::FileIdentity* keep) {
+                         std::size_t size, const d88::FileIdentity* keep) {
   const d88::SystemCalls& calls = d88::system_calls;
-  if (!WriteAll(descriptor, data, size) ||
-      (mode != (made_with & ~CurrentUmask()) && !SetMode(descriptor, mode, made_with))) {
+  if (!WriteAll(descriptor, data, size)) {
     calls.close(descriptor);
     return WriteResult::kCannotWrite;
   }
-  if (!exists) {
-    if (calls.link_descriptor(descriptor, name) == 0) {
-      // A failed close may be the first word of a failed write: the name goes again.
-      if (calls.close(descriptor) != 0) {
-        calls.unlink(name);
-        return WriteResult::kCannotWrite;
-      }
-      return WriteResult::kWritten;
-    }
-    if (errno != EEXIST) {
-      calls.close(descriptor);
+  if (calls.link_descriptor(descriptor, name) == 0) {
+    // A failed close may be the first word of a failed write: the name goes again.
+    if (calls.close(descriptor) != 0) {
+      calls.unlink(name);
       return WriteResult::kCannotWrite;
     }
-    // A name appeared since the look: the way of a name that is there.
+    return WriteResult::kWritten;
   }
+  if (errno != EEXIST) {
+    calls.close(descriptor);
+    return WriteResult::kCannotWrite;
+  }
+  // A name appeared since the look: the way of a name that is there, whatever it is.
   std::string hidden;
   const bool named = MakeHiddenName(name, hidden, [descriptor, &calls](const char* each) {
     return calls.link_descriptor(descriptor, each) == 0;
@@ -431,11 +458,17 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
   if (!named) {
     return WriteResult::kCannotWrite;
   }
-  return Place(hidden.c_str(), name, closed, true, keep);
+  Look appeared;
+  appeared.exists = true;
+  return Place(hidden.c_str(), name, closed, appeared, keep);
 }
 
-WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t size, bool exists,
-                       mode_t mode, mode_t made_with, const d88::FileIdentity* keep) {
+// The file under a hidden name from the start: over a name that is there, where a name is needed
+// for the exchange anyway (a file without one would cost ext4 more to make and name), and where
+// the file system has no files without a name.
+WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t size,
+                       const Look& first, mode_t mode, mode_t made_with,
+                       const d88::FileIdentity* keep) {
   const d88::SystemCalls& calls = d88::system_calls;
   std::string hidden;
   int descriptor = -1;
@@ -449,7 +482,7 @@ WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t s
                (mode == (made_with & ~CurrentUmask()) || SetMode(descriptor, mode, made_with));
   // A failed close may be the first word of a failed write (NFS, a full quota).
   whole = calls.close(descriptor) == 0 && whole;
-  return Place(hidden.c_str(), name, whole, exists, keep);
+  return Place(hidden.c_str(), name, whole, first, keep);
 }
 
 }  // namespace
@@ -461,22 +494,22 @@ WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   // The name is looked at before anything is made: what must be left alone costs no write, and
   // the new file is made with its final bits, a new name's 0666 less the umask or the bits of
   // the file it replaces, so that a private file's bytes are never open to others on the way.
-  bool exists = false;
-  mode_t mode = 0;
-  const WriteResult look = LookAt(name, keep, exists, mode);
+  Look first;
+  const WriteResult look = LookAt(name, keep, first);
   if (look != WriteResult::kWritten) {
     return look;
   }
-  const mode_t made_with = exists ? mode : kNewFileMode;
-  if (!exists) {
-    mode = kNewFileMode & ~CurrentUmask();
-  }
-  const int descriptor = OpenUnnamed(name, made_with);
   WriteResult result = WriteResult::kCannotWrite;
-  if (descriptor >= 0) {
-    result = WriteUnnamed(descriptor, name, data, size, exists, mode, made_with, keep);
-  } else if (NoUnnamedFiles(errno)) {
-    result = WriteNamed(name, data, size, exists, mode, made_with, keep);
+  if (first.exists) {
+    result = WriteNamed(name, data, size, first, first.mode, first.mode, keep);
+  } else {
+    const int descriptor = OpenUnnamed(name, kNewFileMode);
+    if (descriptor >= 0) {
+      result = WriteUnnamed(descriptor, name, data, size, keep);
+    } else if (NoUnnamedFiles(errno)) {
+      result =
+          WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep);
+    }
   }
   pending_file.store(nullptr);
   return result;

@@ -172,9 +172,9 @@ class Replace : public ::testing::Test {
 };
 
 // A run killed in the middle of any file's write leaves the files before it whole and new, that
-// file and the ones after it as they were, and no new file but, after a SIGKILL where the new
-// file has a name from the start (no O_TMPFILE), the one it was writing. An interrupt removes that
-// one too; a signal ignored when the run started stays ignored, and the run goes on.
+// file and the ones after it as they were, and no new file but, after a SIGKILL, the one it was
+// writing: a file that replaces another has its hidden name from the start. An interrupt removes
+// that one too; a signal ignored when the run started stays ignored, and the run goes on.
 TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   struct Kill {
     const char* what;
@@ -238,7 +238,7 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
             << output.name;
       }
       std::vector<std::string> left = LeftBehind(dir_.path());
-      if (kill.removes_its_file || MakesFilesWithoutNames(dir_.path())) {
+      if (kill.removes_its_file) {
         EXPECT_EQ(left, std::vector<std::string>{});
       } else {
         ASSERT_EQ(left.size(), 1U);
@@ -254,6 +254,34 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
 }
 
 #if !defined(_WIN32)
+
+// A new name's file has no name until it is whole, where the file system can make one so
+// (O_TMPFILE): a SIGKILL in the middle of its write leaves nothing at all, and the names after it
+// are not there yet.
+TEST_F(Replace, AKillWhileANewNameIsWrittenLeavesNothingWhereFilesHaveNoName) {
+  if (!MakesFilesWithoutNames(dir_.path())) {
+    GTEST_SKIP() << "skipped: the test folder's file system has no O_TMPFILE";
+  }
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "SIGKILL at write " << n);
+    for (const Output& output : outputs_) {
+      std::error_code error;
+      fs::remove(dir_ / output.name, error);
+    }
+    const std::vector<std::string> args = {std::to_string(n), std::to_string(SIGKILL), "disk.d88"};
+    EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))), 128 + SIGKILL);
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      const Output& output = outputs_[i];
+      if (i + 1 < n) {
+        EXPECT_TRUE(SameBytes(output.bytes, ReadFile(dir_ / output.name))) << output.name;
+      } else {
+        EXPECT_FALSE(fs::exists(dir_ / output.name)) << output.name;
+      }
+    }
+    EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+  }
+}
 
 // An interrupt that comes the moment a new file has been made, before the handler could know of
 // it, still finds it: making a file is one of a run's slowest calls, where signals often land.
