@@ -61,20 +61,23 @@ void ForEachEndingSignal(Each each) {
 #endif
 }
 
-// The ending signals as a set, for the writer to hold back while a new file is made and named.
-const sigset_t& EndingSignals() {
-  static const sigset_t set = [] {
-    sigset_t signals;
-    sigemptyset(&signals);
-    ForEachEndingSignal([&signals](int signal_number) { sigaddset(&signals, signal_number); });
-    return signals;
-  }();
-  return set;
-}
+// While the writer makes a hidden name or puts it in place, an ending signal waits: its handler
+// notes it and returns, and the end of the hold ends the process once the names and what the
+// handler knows agree again. A flag rather than the signal mask, which would cost two system
+// calls a hold, a fifth of what writing a file costs beyond the fewest calls it can take.
+std::atomic<int> holding{0};
+std::atomic<int> held_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads it");
 
 // Removes the new file in progress, then ends the process as the signal would have: by the
-// system's default action, raised again once the handler returns.
+// system's default action, raised again once the handler returns (or at once, where the end of a
+// hold calls it).
 void EndOnSignal(int signal_number) {
+  if (holding.load() != 0) {
+    int none = 0;
+    held_signal.compare_exchange_strong(none, signal_number);
+    return;
+  }
   const char* file = pending_file.load();
   if (file != nullptr) {
     ::unlink(file);
@@ -97,6 +100,8 @@ void CatchEndingSignals() {
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   sigfillset(&action.sa_mask);  // one handler at a time
+  // A call that a held signal interrupts goes on, as if the signal had waited in the mask.
+  action.sa_flags = SA_RESTART;
   ForEachEndingSignal([&action](int signal_number) {
     struct sigaction old {};
     if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
@@ -202,13 +207,17 @@ bool SetMode(int descriptor, mode_t mode, mode_t made_with) {
 // is there must never differ, so a name is made, or goes, and is noted in one step.
 class HoldSignals {
  public:
-  HoldSignals() { sigprocmask(SIG_BLOCK, &EndingSignals(), &saved_); }
-  ~HoldSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  HoldSignals() { holding.fetch_add(1); }
+  ~HoldSignals() {
+    if (holding.fetch_sub(1) == 1) {
+      const int signal_number = held_signal.exchange(0);
+      if (signal_number != 0) {
+        EndOnSignal(signal_number);
+      }
+    }
+  }
   HoldSignals(const HoldSignals&) = delete;
   HoldSignals& operator=(const HoldSignals&) = delete;
-
- private:
-  sigset_t saved_{};
 };
 
 // Makes the hidden name beside `name` by `make` (which fails with EEXIST where the name is
