@@ -285,23 +285,29 @@ TEST_F(Replace, AKillWhileANewNameIsWrittenLeavesNothingWhereFilesHaveNoName) {
 
 // An interrupt that comes the moment a new file has been made, before the handler could know of
 // it, still finds it: making a file is one of a run's slowest calls, where signals often land.
-TEST_F(Replace, AnInterruptAsANewFileIsMadeRemovesIt) {
+// One that comes as the file goes into its place waits until it is there and the old file gone:
+// the name is then whole and new, and nothing is left either way.
+TEST_F(Replace, AnInterruptAsANewFileIsMadeOrPutInPlaceLeavesNothing) {
   WriteFile(dir_ / "disk.d88", disk_.Build());
-  for (const int signal_number : {SIGINT, SIGTERM}) {
-    for (std::size_t n = 1; n <= outputs_.size(); ++n) {
-      SCOPED_TRACE(testing::Message() << "signal " << signal_number << " at file " << n);
-      PlantOldFiles(dir_.path(), outputs_);
-      const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
-                                             "disk.d88", "open"};
-      EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
-                128 + signal_number);
-      for (std::size_t i = 0; i < outputs_.size(); ++i) {
-        const Output& output = outputs_[i];
-        EXPECT_TRUE(
-            SameBytes(i + 1 < n ? output.bytes : Old(output.name), ReadFile(dir_ / output.name)))
-            << output.name;
+  for (const char* moment : {"open", "place"}) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+      for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << signal_number << " at " << moment << " of file " << n);
+        PlantOldFiles(dir_.path(), outputs_);
+        const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
+                                               "disk.d88", moment};
+        EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
+                  128 + signal_number);
+        const std::size_t written = std::string(moment) == "place" ? n : n - 1;
+        for (std::size_t i = 0; i < outputs_.size(); ++i) {
+          const Output& output = outputs_[i];
+          EXPECT_TRUE(SameBytes(i < written ? output.bytes : Old(output.name),
+                                ReadFile(dir_ / output.name)))
+              << output.name;
+        }
+        EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
       }
-      EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
     }
   }
 }
