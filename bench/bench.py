@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Measures d88cut against its floor: a program that writes the same files from memory.
+"""Measures d88cut against its floor: a program that writes the same files from memory, each
+fresh (the name removed, the file created, written and closed).
 
 Usage: bench.py BUILD_DIR [RUNS]. Prints medians of RUNS runs (default 7), each program run in
 turn within one sitting, so that the machine's load falls on all of them alike.
@@ -139,6 +140,13 @@ def main():
                          "  ".join(f"{call} {counts.get(call, 0)}"
                                    for call in ("read", "pread64", "lseek", "openat", "write", "writev")))
                 print(f"   {label:10s} {name:7s} {calls}   peak {median(name, d88, 2):,} KiB")
+                if counts is not None and d88 == ordinary:
+                    # What writing the 1,216 files costs, call by call: the floor's four a file
+                    # (unlink, openat, write, close) against the writer's.
+                    files = ("unlink", "openat", "write", "close", "linkat", "renameat2",
+                             "newfstatat", "access", "fchmod", "rt_sigprocmask", "ioctl")
+                    print(f"   {'':10s} {'':7s} " +
+                          "  ".join(f"{call} {counts.get(call, 0)}" for call in files))
 
 
 if __name__ == "__main__":

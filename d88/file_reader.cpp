@@ -3,8 +3,10 @@
 #include "d88/file_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "d88/file_reader_system.h"
 
@@ -34,14 +36,23 @@ bool FileReader::Open(const char* path) {
   return true;
 }
 
+void* (*allocate_buffer)(std::size_t size) = std::malloc;
+
 bool FileReader::ResizeBuffer(std::int64_t size) {
-  try {
-    state_.buffer.resize(static_cast<std::size_t>(size));
-    return true;
-  } catch (const std::bad_alloc&) {
+  std::unique_ptr<std::uint8_t, BufferRelease> grown(
+      static_cast<std::uint8_t*>(allocate_buffer(static_cast<std::size_t>(size))));
+  if (grown == nullptr) {
     CountMemoryFailure();
     return false;
   }
+  // What a stream read whole holds so far goes along.
+  if (state_.buffer_length > 0) {
+    std::memcpy(grown.get(), state_.buffer.get(),
+                static_cast<std::size_t>(std::min(state_.buffer_length, size)));
+  }
+  state_.buffer = std::move(grown);
+  state_.buffer_size = size;
+  return true;
 }
 
 void FileReader::Close() {
@@ -59,13 +70,13 @@ bool FileReader::ReadWhole() {
   // One byte more than the bound tells a stream at the bound from one beyond it.
   constexpr std::int64_t kLimit = kMaxStreamSize + 1;
   while (state_.buffer_length < kLimit) {
-    if (state_.buffer_length == static_cast<std::int64_t>(state_.buffer.size()) &&
+    if (state_.buffer_length == state_.buffer_size &&
         !ResizeBuffer(std::min(kLimit, std::max(kBufferSize, 2 * state_.buffer_length)))) {
       return false;
     }
     const std::int64_t got =
-        system::ReadNext(state_.file.handle, state_.buffer.data() + state_.buffer_length,
-                         static_cast<std::int64_t>(state_.buffer.size()) - state_.buffer_length);
+        system::ReadNext(state_.file.handle, state_.buffer.get() + state_.buffer_length,
+                         state_.buffer_size - state_.buffer_length);
     if (got <= 0) {
       // What came before a failed read is kept, and the failure is known to the caller.
       state_.stream_failed = got < 0;
@@ -85,7 +96,7 @@ bool FileReader::Fill(std::int64_t position) {
   state_.buffer_start = position;
   state_.buffer_length = 0;
   const std::int64_t got =
-      system::ReadAt(state_.file.handle, position, state_.buffer.data(), kBufferSize);
+      system::ReadAt(state_.file.handle, position, state_.buffer.get(), kBufferSize);
   if (got < 0) {
     ++state_.read_failures;
     return false;
@@ -108,7 +119,7 @@ std::int64_t FileReader::Read(std::uint8_t* destination, std::int64_t count) {
       continue;
     }
     const std::int64_t take = std::min(count - done, state_.buffer_length - held_from);
-    std::memcpy(destination + done, state_.buffer.data() + held_from,
+    std::memcpy(destination + done, state_.buffer.get() + held_from,
                 static_cast<std::size_t>(take));
     done += take;
     state_.position += take;

@@ -56,8 +56,15 @@ struct SystemCalls {
   int (*fchmod)(int descriptor, mode_t mode);
   int (*rename)(const char* from, const char* to);
   // Swaps the two names, both of which must exist (Linux's renameat2 with RENAME_EXCHANGE); fails
-  // with ENOSYS where the system has no such call.
+  // with ENOSYS where the system has no such call, EINVAL where the file system has none.
   int (*exchange)(const char* one, const char* other);
+  // Renames `from` to `to` only while `to` is absent, failing with EEXIST otherwise (renameat2
+  // with RENAME_NOREPLACE); ENOSYS or EINVAL where the system or the file system has no such call.
+  int (*rename_no_replace)(const char* from, const char* to);
+  // link(2): a second name, failing with EEXIST where `to` is taken.
+  int (*link)(const char* from, const char* to);
+  // Names the file that an O_TMPFILE open made, failing with EEXIST where `to` is taken (linkat).
+  int (*link_descriptor)(int descriptor, const char* to);
   int (*unlink)(const char* path);
 };
 

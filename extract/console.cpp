@@ -69,6 +69,13 @@ Message Expand(const char* format, const char* name, const std::int64_t (&number
 // True when the whole message went out.
 bool Write(std::FILE* stream, const char* format, const char* name,
            const std::int64_t (&numbers)[kPrintNumbers]) {
+  // A message without a name or a number is its own bytes where no console takes it, and asks
+  // for no memory: the one that says memory ran out must get out where an address-space limit
+  // leaves none for an exception either.
+  if (std::strchr(format, '%') == nullptr && !system::IsConsole(stream)) {
+    const std::size_t length = std::strlen(format);
+    return std::fwrite(format, 1, length, stream) == length;
+  }
   try {
     const Message message = Expand(format, name, numbers);
     switch (system::WriteToConsole(stream, message)) {
@@ -109,7 +116,7 @@ void Print(std::FILE* stream, const char* format, const char* name, std::int64_t
 }
 
 void OpenStandardStreams() {
-  system::KeepOnBrokenPipes();
+  system::KeepOnFailedWrites();
   system::ReplaceIfMissing(0);
   output_state.missing = system::ReplaceIfMissing(1);
   error_state.missing = system::ReplaceIfMissing(2);

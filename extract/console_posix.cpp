@@ -72,8 +72,18 @@ class TerminalText {
 
 }  // namespace
 
+bool IsConsole(std::FILE* stream) {
+  // Standard output and standard error, the only streams messages go to.
+  static const bool output = isatty(STDOUT_FILENO) != 0;
+  static const bool error = isatty(STDERR_FILENO) != 0;
+  if (stream == stdout) {
+    return output;
+  }
+  return stream == stderr ? error : isatty(fileno(stream)) != 0;
+}
+
 ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
-  if (isatty(fileno(stream)) == 0) {
+  if (!IsConsole(stream)) {
     return ConsoleWrite::kNotAConsole;
   }
   static TerminalText terminal;
@@ -109,8 +119,9 @@ bool ReplaceIfMissing(int which) {
   return true;
 }
 
-void KeepOnBrokenPipes() {
+void KeepOnFailedWrites() {
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace extract::system

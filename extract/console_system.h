@@ -21,6 +21,10 @@ enum class ConsoleWrite {
   kFailed,  // a console, which did not take all of the text
 };
 
+// Whether `stream` is an interactive console, which gets text for a person; asked of the system
+// once per stream, as a run's streams stay what they are.
+bool IsConsole(std::FILE* stream);
+
 // Writes `message` as text for a person when `stream` is an interactive console.
 ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message);
 
@@ -38,10 +42,11 @@ std::string TerminalCharacterSet(const char* locale, const char* codeset);
 // null device now stands in for it.
 bool ReplaceIfMissing(int which);
 
-// Makes a write to a pipe whose reader has gone fail as any other failed write, where the system
-// would otherwise end the process there: the files are worth more than the messages about them,
-// and the lost message is then said and counted like any other.
-void KeepOnBrokenPipes();
+// Makes a write to a pipe whose reader has gone, and one past the file-size limit (ulimit -f),
+// fail as any other failed write, where the system would otherwise end the process there: the
+// files are worth more than the messages about them, a limit is a full disk of its own, and
+// what is lost is then said and counted like any other failure.
+void KeepOnFailedWrites();
 
 }  // namespace extract::system
 

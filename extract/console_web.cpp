@@ -18,6 +18,11 @@ EM_JS(int, d88cut_hand_to_page, (int stream, const char* bytes, int size), {
 
 namespace extract::system {
 
+// Every stream is the page's, which takes the bytes as they are.
+bool IsConsole(std::FILE* /*stream*/) {
+  return true;
+}
+
 ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
   const std::string bytes = message.before + message.name + message.after;
   return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0
@@ -34,6 +39,6 @@ bool ReplaceIfMissing(int /*which*/) {
   return false;
 }
 
-void KeepOnBrokenPipes() {}
+void KeepOnFailedWrites() {}
 
 }  // namespace extract::system

@@ -8,14 +8,27 @@
 
 namespace extract::system {
 
-ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
+namespace {
+
+HANDLE HandleOf(std::FILE* stream) {
   // The C runtime gives the stream's handle as an integer.
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
-  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+}  // namespace
+
+bool IsConsole(std::FILE* stream) {
+  const HANDLE handle = HandleOf(stream);
   DWORD mode = 0;
-  if (handle == INVALID_HANDLE_VALUE || GetConsoleMode(handle, &mode) == 0) {
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
+  if (!IsConsole(stream)) {
     return ConsoleWrite::kNotAConsole;
   }
+  const HANDLE handle = HandleOf(stream);
   std::wstring before;
   std::wstring after;
   if (!d88::Widen(message.before, before, d88::kShiftJisCodePage) ||
@@ -59,7 +72,7 @@ std::string NativeName(const std::string& name) {
 // and the writer open their files as handles, never as descriptors, so none can take a standard
 // stream's place; the stream's writes go nowhere and count as failed.
 // A write to a pipe whose reader has gone fails with ERROR_NO_DATA; nothing ends the process.
-void KeepOnBrokenPipes() {}
+void KeepOnFailedWrites() {}
 
 bool ReplaceIfMissing(int which) {
   static const DWORD kHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};

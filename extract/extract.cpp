@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "d88/d88_header.h"
@@ -72,9 +73,10 @@ void Run::NoteFailures() {
 
 bool Run::Open(const char* path) {
   account_.opened = false;
-  try {
-    buffer_.resize(kWorkBufferSize);
-  } catch (const std::bad_alloc&) {
+  // From the reader's allocator, which answers memory that runs out with null rather than with
+  // an exception that an address-space limit may leave no room for.
+  buffer_.reset(static_cast<std::uint8_t*>(d88::allocate_buffer(kWorkBufferSize)));
+  if (buffer_ == nullptr) {
     AccountFailed();
     RunPrinter::NotOpened(account_);
     return false;
@@ -123,7 +125,7 @@ bool Run::CanBeD88File() {
 // Reads the current image's label sector into the buffer; the bytes read. With `size`, the
 // record's data size, or -1 when no record has the label's ID.
 int Run::ReadLabel(int* size) {
-  return reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.data(),
+  return reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.get(),
                             kLabelSectorMaximum, nullptr, size);
 }
 
@@ -134,7 +136,7 @@ const DiskKind* Run::Recognise(int label_bytes) const {
     return nullptr;
   }
   for (const DiskKind& disk : kDiskKinds) {
-    if (std::memcmp(buffer_.data(), disk.label.data(), kLabelLength) == 0) {
+    if (std::memcmp(buffer_.get(), disk.label.data(), kLabelLength) == 0) {
       return &disk;
     }
   }
@@ -202,7 +204,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
   d88::Outcome outcome = d88::Outcome::kWhole;
   const SectorId first = FirstSector(extent);
   const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
-                                      buffer_.data(), total, &file.sectors, &outcome);
+                                      buffer_.get(), total, &file.sectors, &outcome);
   // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
   file.kept = std::max(0, got - skip);
   switch (outcome) {
@@ -229,7 +231,16 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
     // The D88 file is never replaced, under any name that leads to it: the rest of the run still
     // reads it, and it is the user's.
     file.write = FromWriteResult(WriteOutputFile(
-        name, buffer_.data() + skip, static_cast<std::size_t>(file.kept), reader_.Identity()));
+        name, buffer_.get() + skip, static_cast<std::size_t>(file.kept), reader_.Identity()));
+    const std::string* left = LeftBehind();
+    file.left_behind = left != nullptr;
+    if (left != nullptr) {
+      try {
+        file.left_behind_name = *left;
+      } catch (const std::bad_alloc&) {
+        AccountFailed();
+      }
+    }
     RunPrinter::FileWritten(file);
   }
   try {

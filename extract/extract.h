@@ -5,6 +5,7 @@
 #define D88CUT_EXTRACT_EXTRACT_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "d88/d88_image.h"
@@ -60,7 +61,7 @@ class Run {
   bool describe_tracks_;
   const char* version_answer_;
   d88::D88Image reader_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t, d88::BufferRelease> buffer_;
   RunAccount account_;
   bool account_failed_ = false;
   ImageAccount image_;

@@ -38,6 +38,11 @@ inline constexpr char kCannotWriteFormat[] =
     "%s \x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD"
     ".\n";
 
+// "%s が残りました.\n": a hidden name beside an output that the writer could neither remove nor
+// put back (an append-only folder, a folder put under the name while it was being replaced).
+inline constexpr char kLeftBehindFormat[] =
+    "%s \x82\xAA\x8E\x63\x82\xE8\x82\xDC\x82\xB5\x82\xBD.\n";
+
 // "ファイルを読み込めませんでした.\n": a read of the D88 file failed, as against its end.
 inline constexpr char kCannotRead[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x93\xC7\x82\xDD\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"

@@ -1,6 +1,8 @@
 // What every system's writer of output files shares: the name of the new file beside the final one.
 #include "extract/output_file.h"
 
+#include <new>
+
 namespace extract {
 
 namespace {
@@ -15,6 +17,38 @@ std::uint64_t Mix(std::uint64_t value) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Left {
+  bool any = false;
+  std::string name;
+};
+
+Left& LastLeft() {
+  static Left left;
+  return left;
+}
+
+}  // namespace
+
+const std::string* LeftBehind() {
+  return LastLeft().any ? &LastLeft().name : nullptr;
+}
+
+void ForgetLeftBehind() {
+  LastLeft().any = false;
+}
+
+void NoteLeftBehind(const char* name) {
+  Left& left = LastLeft();
+  left.any = true;
+  try {
+    left.name = name;
+  } catch (const std::bad_alloc&) {
+    left.name.clear();
+  }
+}
 
 std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt) {
   const std::size_t cut = name.find_last_of(kPathSeparators);

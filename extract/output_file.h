@@ -8,8 +8,10 @@
 // user may not write is left alone, and so is a name that cannot be looked at. A hard link or a
 // symbolic link is replaced, never written through: what it led to keeps its bytes. A replaced
 // file keeps its permission bits; a new one gets 0666 less the umask. Whatever fails, the new
-// file is removed. An interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C, Ctrl-Break or a closed console
-// on Windows) removes the new file in progress before the process ends as the signal ends it.
+// file is removed. A signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM and
+// every other whose default action ends it, but those of a crash; Ctrl-C, Ctrl-Break or a closed
+// console on Windows) removes the new file in progress before the process ends as the signal
+// ends it, with a core where the signal dumps one.
 // Nothing is synced to the disk: a power failure is not this tool's concern.
 #ifndef D88CUT_EXTRACT_OUTPUT_FILE_H_
 #define D88CUT_EXTRACT_OUTPUT_FILE_H_
@@ -37,6 +39,14 @@ enum class WriteResult {
 // null, is the file that `name` must not lead to.
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const d88::FileIdentity* keep);
+
+// What the last WriteOutputFile could neither remove nor put back, and left under a hidden name
+// beside the final one: the new file, the old one it replaced, or what an exchange of names took
+// out of the final name. Null when it left nothing; an empty name where memory ran out.
+const std::string* LeftBehind();
+// For the system's writer: forgets what the last write left, and notes what this one leaves.
+void ForgetLeftBehind();
+void NoteLeftBehind(const char* name);
 
 // The characters after which a path's last name begins: the system's own (output_file_*.cpp).
 extern const char kPathSeparators[];

@@ -13,7 +13,7 @@ bool InFile(const FileAccount& file, std::size_t i) {
 }
 
 bool Sound(const FileAccount& file) {
-  if (file.kept != file.length || file.write != WriteOutcome::kWritten) {
+  if (file.kept != file.length || file.write != WriteOutcome::kWritten || file.left_behind) {
     return false;
   }
   // Deleted data is the disk's own, read without error: not a flaw of the dump.

@@ -48,6 +48,10 @@ struct FileAccount {
   StopReason stop = StopReason::kNone;  // where: the last of `sectors` when not kNone
   std::vector<SectorUse> sectors;
   WriteOutcome write = WriteOutcome::kWritten;
+  // The write left something under a hidden name beside the file's that it could neither remove
+  // nor put back (see LeftBehind in output_file.h), and that name; empty where memory ran out.
+  bool left_behind = false;
+  std::string left_behind_name;
 };
 
 // Whether sector `i` of the file's run went into the file: read whole, and not wholly inside the

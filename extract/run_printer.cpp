@@ -108,6 +108,10 @@ void RunPrinter::FileWritten(const FileAccount& file) {
   if (file.write != WriteOutcome::kWritten) {
     Print(stderr, kCannotWriteFormat, file.name.c_str());
   }
+  // Whatever stays under a hidden name is said by that name, never left in silence.
+  if (file.left_behind) {
+    Print(stderr, kLeftBehindFormat, file.left_behind_name.c_str());
+  }
 }
 
 void RunPrinter::End(const RunAccount& account) {

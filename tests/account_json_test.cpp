@@ -62,7 +62,7 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
       R"("kept":256,"stop":{"reason":"short","slot":59,"c":29,"h":1,"r":3,"n":1},"sectors":[)"
       R"({"slot":59,"c":29,"h":1,"r":2,"n":1,"found":true,"status":176,"deleted":false,)"
       R"("differingCopy":false},{"slot":59,"c":29,"h":1,"r":3,"n":1,"found":true,"status":16,)"
-      R"("deleted":true,"differingCopy":true}],"write":"written"}],"tracks":[{"slot":59,)"
+      R"("deleted":true,"differingCopy":true}],"write":"written","leftBehind":null}],"tracks":[{"slot":59,)"
       R"("records":[{"c":29,"h":1,"r":2,"n":1,"status":176,"deleted":false,)"
       R"("differingCopy":false,"laterCopy":false},{"c":29,"h":1,"r":2,"n":1,"status":0,)"
       R"("deleted":false,"differingCopy":false,"laterCopy":true}]}]},{"index":1,"name":[],)"
@@ -79,6 +79,7 @@ TEST(AccountJson, NamesEveryStopAndWrite) {
     extract::StopReason stop;
     extract::WriteOutcome write;
     const char* text;
+    const char* left = nullptr;  // what the write left under a hidden name
   };
   const Case cases[] = {
       {extract::StopReason::kNone, extract::WriteOutcome::kCannotWrite,
@@ -93,7 +94,9 @@ TEST(AccountJson, NamesEveryStopAndWrite) {
        R"("stop":{"reason":"outOfMemory","slot":9,"c":4,"h":1,"r":1,"n":1},"sectors":[],)"
        R"("write":"outOfMemory")"},
       {extract::StopReason::kNone, extract::WriteOutcome::kTheD88File,
-       R"("stop":null,"sectors":[],"write":"theD88File")"},
+       R"("stop":null,"sectors":[],"write":"theD88File","leftBehind":null)"},
+      {extract::StopReason::kNone, extract::WriteOutcome::kWritten,
+       R"("write":"written","leftBehind":".O\u000aK.d88cut-AbC123")", ".O\nK.d88cut-AbC123"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -105,6 +108,8 @@ TEST(AccountJson, NamesEveryStopAndWrite) {
     file.extent = {9, 1, 256};
     file.stop = c.stop;
     file.write = c.write;
+    file.left_behind = c.left != nullptr;
+    file.left_behind_name = c.left != nullptr ? c.left : "";
     image.files.push_back(file);
     account.images.push_back(image);
     const std::string json = web::AccountJson(account);

@@ -890,17 +890,26 @@ TEST_F(EndToEnd, FullDiskIsReported) {
   EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
 }
 
-// A regular file that could be written only in part is removed, so that no truncated file
-// passes for a whole one. A file-size limit of 5 KiB makes the larger files fail.
-TEST_F(EndToEnd, PartlyWrittenFileIsRemoved) {
+// A file-size limit (ulimit -f) is a failed write like a full disk, never the end of the run: a
+// file that could be written only in part is not kept, what the name held before stays, nothing
+// is left behind, the rest of the files are tried, and every message is said. A limit of 5 KiB
+// makes the larger files fail.
+TEST_F(EndToEnd, AFileSizeLimitFailsTheLargerFilesOnly) {
+  WriteFile(dir_ / "OPMPRG", ToBytes("an earlier copy"));
   RunOptions options;
   options.file_size_limit = 5 * 1024L;
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(dir_ / "OPMPRG"));
+  EXPECT_NE(run.err.find(CannotWrite("MA001")), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir_ / "OPMPRG"), ToBytes("an earlier copy"));
   EXPECT_FALSE(fs::exists(dir_ / "MA001"));
   EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));
+  for (const ExpectedFile& file : kDiskAFiles) {
+    EXPECT_NE(run.out.find(std::string("cutting ... ") + file.name + "\n"), std::string::npos)
+        << file.name;
+  }
+  EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
 }
 #endif
 

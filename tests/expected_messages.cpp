@@ -48,6 +48,10 @@ std::string CannotWrite(const std::string& name) {
          HexBytes("20 82 F0 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E 0A");
 }
 
+std::string LeftBehind(const std::string& hidden) {
+  return hidden + HexBytes("20 82 AA 8E 63 82 E8 82 DC 82 B5 82 BD 2E 0A");
+}
+
 std::string NotWrittenAfterReadFailure(const std::string& name) {
   return name + HexBytes(
                     "20 82 CD 83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 C8 82 A9 82 "

@@ -26,6 +26,8 @@ extern const std::string kPressEnterToClose;
 
 // "NAME を書き込めませんでした.\n"
 std::string CannotWrite(const std::string& name);
+// "HIDDEN が残りました.\n"
+std::string LeftBehind(const std::string& hidden);
 // "NAME はファイルを読み込めなかったので書き込みませんでした.\n"
 std::string NotWrittenAfterReadFailure(const std::string& name);
 // "書き出し先のフォルダー / Output folder: PATH\n"

@@ -1,11 +1,14 @@
 // The run of d88cut with a signal in the middle of the Nth write of an output file, for the tests
 // of what a killed run leaves:
-//   d88cut_kill_helper N SIGNAL D88FILE [open]
+//   d88cut_kill_helper N SIGNAL D88FILE [open|place]
 // Half the bytes of that write reach the new file first, so that it is left part-written. On
 // Windows SIGNAL 2 is a Ctrl-C from the program's console, given time to reach its handler,
 // and any other ends the process there as a kill would. With `open` (POSIX only) the signal
-// comes instead the moment the Nth new output file has been made, before a byte is written.
+// comes instead the moment the Nth new output file has a hidden name: made under it, before a
+// byte is written, or, where the file was made without a name (O_TMPFILE), given it once whole.
+// With `place` it comes as the Nth exchange of names begins, as the file goes into its place.
 #include <cstdlib>
+#include <cstring>
 
 #include "d88/system_calls.h"
 #include "extract/extract.h"
@@ -40,7 +43,7 @@ BOOL WINAPI WriteThenEnd(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote
   return d88::RealSystemCalls().write_file(file, buffer, count, wrote, at);
 }
 
-void Intercept(bool /*at_open*/) {
+void Intercept(const char* /*moment*/) {
   d88::system_calls.write_file = WriteThenEnd;
 }
 
@@ -56,20 +59,43 @@ ssize_t WriteThenSignal(int descriptor, const void* buffer, size_t count) {
   return d88::RealSystemCalls().write(descriptor, buffer, count);
 }
 
-int opens = 0;
+int named = 0;
 
-// The reader opens the D88 file for reading only; every other open makes a new output file.
+// The reader opens the D88 file for reading only; an open that creates makes a new output file
+// under its hidden name.
 int OpenThenSignal(const char* path, int flags, mode_t mode) {
   const int descriptor = d88::RealSystemCalls().open(path, flags, mode);
-  if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++opens == target) {
+  if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++named == target) {
     std::raise(signal_number);
   }
   return descriptor;
 }
 
-void Intercept(bool at_open) {
-  if (at_open) {
+// A file made without a name gets the hidden one only to replace a file that is there.
+int LinkThenSignal(int descriptor, const char* to) {
+  const int result = d88::RealSystemCalls().link_descriptor(descriptor, to);
+  if (result == 0 && std::strstr(to, ".d88cut-") != nullptr && ++named == target) {
+    std::raise(signal_number);
+  }
+  return result;
+}
+
+int exchanges = 0;
+
+int SignalThenExchange(const char* one, const char* other) {
+  if (++exchanges == target) {
+    std::raise(signal_number);
+  }
+  return d88::RealSystemCalls().exchange(one, other);
+}
+
+// `moment`: null for the middle of a write, else "open" or "place".
+void Intercept(const char* moment) {
+  if (moment != nullptr && std::strcmp(moment, "place") == 0) {
+    d88::system_calls.exchange = SignalThenExchange;
+  } else if (moment != nullptr) {
     d88::system_calls.open = OpenThenSignal;
+    d88::system_calls.link_descriptor = LinkThenSignal;
   } else {
     d88::system_calls.write = WriteThenSignal;
   }
@@ -85,7 +111,7 @@ int main(int argc, char* argv[]) {
   }
   target = std::atoi(argv[1]);
   signal_number = std::atoi(argv[2]);
-  Intercept(argc == 5);
+  Intercept(argc == 5 ? argv[4] : nullptr);
   const char* const run[] = {"d88cut", argv[3], nullptr};
   return extract::ExtractionRun(2, run);
 }

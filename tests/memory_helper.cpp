@@ -1,7 +1,8 @@
 // The run of d88cut with allocations failing, for the tests of what a run does when memory runs
 // out:
 //   d88cut_memory_helper N once|from|again D88FILE
-// Counting from the start of the run, the Nth allocation through operator new fails (once), or
+// Counting from the start of the run, the Nth allocation through operator new or the reader's
+// buffer fails (once), or
 // the Nth and every one after it (from); "again" runs twice in the one process, as the web page
 // does, the Nth allocation of each run failing. The exit status is the (last) run's when the
 // failure was reached, and 50 more than the run's when the run made fewer than N allocations.
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "d88/file_reader.h"
 #include "extract/console.h"
 #include "extract/extract.h"
 
@@ -64,10 +66,16 @@ void operator delete[](void* memory, std::size_t /*size*/) noexcept {
   std::free(memory);
 }
 
+// The reader's buffer comes from malloc, counted as any other allocation.
+void* AllocateBuffer(std::size_t size) {
+  return Fails() ? nullptr : std::malloc(size);
+}
+
 int main(int argc, char* argv[]) {
   if (argc != 4) {
     return 100;
   }
+  d88::allocate_buffer = AllocateBuffer;
   const long target = std::atol(argv[1]);
   fail_after = std::strcmp(argv[2], "from") == 0;
   const int runs = std::strcmp(argv[2], "again") == 0 ? 2 : 1;

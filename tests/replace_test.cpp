@@ -19,7 +19,9 @@
 #include <atomic>
 #include <thread>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -152,6 +154,19 @@ int Finish(Started child) {
 
 #endif
 
+// Whether files in `dir` can be made with no name until they are whole (Linux's O_TMPFILE).
+bool MakesFilesWithoutNames(const fs::path& dir) {
+#if defined(O_TMPFILE)
+  const int descriptor = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return true;
+  }
+#endif
+  static_cast<void>(dir);
+  return false;
+}
+
 class Replace : public ::testing::Test {
  protected:
   const Image disk_ = DiskB(0);
@@ -161,8 +176,8 @@ class Replace : public ::testing::Test {
 
 // A run killed in the middle of any file's write leaves the files before it whole and new, that
 // file and the ones after it as they were, and no new file but, after a SIGKILL, the one it was
-// writing. An interrupt removes that one too; a signal ignored when the run started stays
-// ignored, and the run goes on.
+// writing: a file that replaces another has its hidden name from the start. An interrupt removes
+// that one too; a signal ignored when the run started stays ignored, and the run goes on.
 TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   struct Kill {
     const char* what;
@@ -178,13 +193,26 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
   const std::vector<Kill> kills = {{"TerminateProcess", 9, false, false, 128 + 9},
                                    {"Ctrl-C", 2, false, true, control_c_exit}};
 #else
-  const std::vector<Kill> kills = {
+  // Every signal whose default action ends the process: those that end it with a core too
+  // (SIGQUIT from Ctrl-\, SIGXCPU from `ulimit -t`), the timers' and the users' own.
+  std::vector<Kill> kills = {
       {"SIGKILL", SIGKILL, false, false, 128 + SIGKILL},
       {"SIGINT", SIGINT, false, true, 128 + SIGINT},
       {"SIGTERM", SIGTERM, false, true, 128 + SIGTERM},
       {"SIGHUP", SIGHUP, false, true, 128 + SIGHUP},
+      {"SIGQUIT", SIGQUIT, false, true, 128 + SIGQUIT},
+      {"SIGXCPU", SIGXCPU, false, true, 128 + SIGXCPU},
+      {"SIGALRM", SIGALRM, false, true, 128 + SIGALRM},
+      {"SIGUSR1", SIGUSR1, false, true, 128 + SIGUSR1},
+      {"SIGUSR2", SIGUSR2, false, true, 128 + SIGUSR2},
+      {"SIGVTALRM", SIGVTALRM, false, true, 128 + SIGVTALRM},
+      {"SIGPROF", SIGPROF, false, true, 128 + SIGPROF},
       {"SIGHUP, ignored", SIGHUP, true, true, 0},
+      {"SIGUSR1, ignored", SIGUSR1, true, true, 0},
   };
+#if defined(SIGRTMIN)
+  kills.push_back({"SIGRTMIN + 1", SIGRTMIN + 1, false, true, 128 + SIGRTMIN + 1});
+#endif
 #endif
   WriteFile(dir_ / "disk.d88", disk_.Build());
   for (const Kill& kill : kills) {
@@ -196,8 +224,11 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
 #if defined(_WIN32)
       const int status = Finish(Start(kKillHelperFile, args, dir_.path(), kill.signal_number == 2));
 #else
-      // An ignored signal stays ignored in the programs the shell starts.
-      const std::string trap = kill.ignored ? "trap '' HUP; " : "";
+      // An ignored signal stays ignored in the programs the shell starts. No core file: the
+      // folder holds only what the run leaves.
+      const std::string trap =
+          "ulimit -c 0; " +
+          (kill.ignored ? "trap '' " + std::to_string(kill.signal_number) + "; " : std::string());
       const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
 #endif
       EXPECT_EQ(status, kill.status);
@@ -226,25 +257,59 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
 
 #if !defined(_WIN32)
 
+// A new name's file has no name until it is whole, where the file system can make one so
+// (O_TMPFILE): a SIGKILL in the middle of its write leaves nothing at all, and the names after it
+// are not there yet.
+TEST_F(Replace, AKillWhileANewNameIsWrittenLeavesNothingWhereFilesHaveNoName) {
+  if (!MakesFilesWithoutNames(dir_.path())) {
+    GTEST_SKIP() << "skipped: the test folder's file system has no O_TMPFILE";
+  }
+  WriteFile(dir_ / "disk.d88", disk_.Build());
+  for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << "SIGKILL at write " << n);
+    for (const Output& output : outputs_) {
+      std::error_code error;
+      fs::remove(dir_ / output.name, error);
+    }
+    const std::vector<std::string> args = {std::to_string(n), std::to_string(SIGKILL), "disk.d88"};
+    EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))), 128 + SIGKILL);
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      const Output& output = outputs_[i];
+      if (i + 1 < n) {
+        EXPECT_TRUE(SameBytes(output.bytes, ReadFile(dir_ / output.name))) << output.name;
+      } else {
+        EXPECT_FALSE(fs::exists(dir_ / output.name)) << output.name;
+      }
+    }
+    EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+  }
+}
+
 // An interrupt that comes the moment a new file has been made, before the handler could know of
 // it, still finds it: making a file is one of a run's slowest calls, where signals often land.
-TEST_F(Replace, AnInterruptAsANewFileIsMadeRemovesIt) {
+// One that comes as the file goes into its place waits until it is there and the old file gone:
+// the name is then whole and new, and nothing is left either way.
+TEST_F(Replace, AnInterruptAsANewFileIsMadeOrPutInPlaceLeavesNothing) {
   WriteFile(dir_ / "disk.d88", disk_.Build());
-  for (const int signal_number : {SIGINT, SIGTERM}) {
-    for (std::size_t n = 1; n <= outputs_.size(); ++n) {
-      SCOPED_TRACE(testing::Message() << "signal " << signal_number << " at file " << n);
-      PlantOldFiles(dir_.path(), outputs_);
-      const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
-                                             "disk.d88", "open"};
-      EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
-                128 + signal_number);
-      for (std::size_t i = 0; i < outputs_.size(); ++i) {
-        const Output& output = outputs_[i];
-        EXPECT_TRUE(
-            SameBytes(i + 1 < n ? output.bytes : Old(output.name), ReadFile(dir_ / output.name)))
-            << output.name;
+  for (const char* moment : {"open", "place"}) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+      for (std::size_t n = 1; n <= outputs_.size(); ++n) {
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << signal_number << " at " << moment << " of file " << n);
+        PlantOldFiles(dir_.path(), outputs_);
+        const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
+                                               "disk.d88", moment};
+        EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
+                  128 + signal_number);
+        const std::size_t written = std::string(moment) == "place" ? n : n - 1;
+        for (std::size_t i = 0; i < outputs_.size(); ++i) {
+          const Output& output = outputs_[i];
+          EXPECT_TRUE(SameBytes(i < written ? output.bytes : Old(output.name),
+                                ReadFile(dir_ / output.name)))
+              << output.name;
+        }
+        EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
       }
-      EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
     }
   }
 }

@@ -11,6 +11,10 @@
 
 #include "d88/system_calls.h"
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#endif
+
 namespace d88test {
 
 struct FaultState {
@@ -154,7 +158,13 @@ Result Fail() {
 }
 
 int Open(const char* path, int flags, mode_t mode) {
-  const bool writer = std::strstr(path, ".d88cut-") != nullptr;
+  // The writer's new files: under a hidden name, or in a folder with no name (O_TMPFILE).
+#if defined(O_TMPFILE)
+  const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
+#else
+  const bool unnamed = false;
+#endif
+  const bool writer = unnamed || std::strstr(path, ".d88cut-") != nullptr;
   if (Hit("open", writer ? Side::kWriter : Side::kReader, path)) {
     return Fail<int>();
   }
@@ -225,12 +235,26 @@ int Exchange(const char* one, const char* other) {
   return Hit("exchange", Side::kWriter) ? Fail<int>() : Real().exchange(one, other);
 }
 
+int RenameNoReplace(const char* from, const char* to) {
+  return Hit("rename_no_replace", Side::kWriter) ? Fail<int>() : Real().rename_no_replace(from, to);
+}
+
+int Link(const char* from, const char* to) {
+  return Hit("link", Side::kWriter) ? Fail<int>() : Real().link(from, to);
+}
+
+int LinkDescriptor(int descriptor, const char* to) {
+  return Hit("link_descriptor", Side::kWriter, to) ? Fail<int>()
+                                                   : Real().link_descriptor(descriptor, to);
+}
+
 int Unlink(const char* path) {
   return Hit("unlink", Side::kWriter) ? Fail<int>() : Real().unlink(path);
 }
 
-constexpr d88::SystemCalls kFaulty = {Open, Close, Fstat, Lstat,  Stat,   Access,   Lseek,
-                                      Read, Pread, Write, Fchmod, Rename, Exchange, Unlink};
+constexpr d88::SystemCalls kFaulty = {
+    Open,   Close,  Fstat,    Lstat,           Stat, Access,         Lseek, Read, Pread, Write,
+    Fchmod, Rename, Exchange, RenameNoReplace, Link, LinkDescriptor, Unlink};
 
 #endif
 

@@ -71,7 +71,7 @@ struct RunOptions {
   std::filesystem::path input_fifo;
   Output out = Output::kFile;
   Output err = Output::kFile;
-  long file_size_limit = -1;  // bytes any file may grow to, with SIGXFSZ ignored (POSIX)
+  long file_size_limit = -1;  // bytes any file may grow to, SIGXFSZ at its default (POSIX)
 };
 
 // Runs the built d88cut (through the cross-compiling emulator, where there is one) with `args` in

@@ -277,17 +277,17 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& cwd, const Run
   // SIGPIPE as a shell leaves it, whatever the test does with it: the tool is to keep going past
   // a pipe whose reader is gone of itself.
   sigaddset(&defaults, SIGPIPE);
-  // The file-size limit and the ignored SIGXFSZ reach the tool as the test's own, for the moment
-  // of the spawn.
+  // SIGXFSZ at its default too, as a shell's `ulimit -f` leaves it: the tool must meet the limit
+  // as a failed write, not be ended by it. The limit reaches the tool as the test's own, for the
+  // moment of the spawn.
+  sigaddset(&defaults, SIGXFSZ);
   rlimit saved_limit{};
   getrlimit(RLIMIT_FSIZE, &saved_limit);
   if (options.file_size_limit >= 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);  // the test's own writes meanwhile
     rlimit limit = saved_limit;
     limit.rlim_cur = static_cast<rlim_t>(options.file_size_limit);
     setrlimit(RLIMIT_FSIZE, &limit);
-  } else {
-    sigaddset(&defaults, SIGXFSZ);
   }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);

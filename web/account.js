@@ -104,6 +104,7 @@ const Account = (() => {
         }
         if (file.kept < file.length) warn(message("mShortRead", file.name, file.length, file.kept));
         if (file.write !== "written") warn(message("mCannotWrite", file.name));
+        if (file.leftBehind != null) warn(message("mLeftBehind", file.leftBehind));
       }
     }
     if (run.notD88) warn(message("mNotD88"));
@@ -135,6 +136,10 @@ const Account = (() => {
     const unwritten = files.filter((file) => file.write !== "written");
     if (unwritten.length) {
       reasons.push(message("whyNotWritten", { list: unwritten.map((file) => file.name) }));
+    }
+    const left = files.filter((file) => file.leftBehind != null);
+    if (left.length) {
+      reasons.push(message("whyLeftBehind", { list: left.map((file) => file.leftBehind) }));
     }
     for (const image of run.images) {
       if (image.held < image.diskSize) {

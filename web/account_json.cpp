@@ -181,6 +181,12 @@ void AppendFile(Json& json, const FileAccount& file) {
   }
   json.Close(']');
   json.Name("write").String(WriteName(file.write));
+  json.Name("leftBehind");
+  if (file.left_behind) {
+    json.String(file.left_behind_name);
+  } else {
+    json.Null();
+  }
   json.Close('}');
 }
 

@@ -21,6 +21,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -303,8 +304,16 @@ TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
 
 // The calls the tests below put in the table, and what they saw or did.
 struct Intercepted {
-  std::vector<mode_t> modes_written;      // the new file's bits at each write
-  std::function<void()> before_exchange;  // runs once, right before the first exchange
+  std::vector<mode_t> modes_written;  // the new file's bits at each write
+  // Each runs once, right before the exchange of names of its turn.
+  std::vector<std::function<void()> > before_exchanges;
+  // Runs once, right before the first call that would give the final name a file.
+  std::function<void()> before_placing;
+  // What the file system lacks, as FUSE, bindfs, FAT and exFAT lack it.
+  bool no_unnamed_files = false;      // O_TMPFILE: EOPNOTSUPP
+  bool no_rename_no_replace = false;  // RENAME_NOREPLACE: EINVAL
+  bool no_links = false;              // link(2): EPERM
+  bool no_exchange = false;           // RENAME_EXCHANGE: EINVAL
 };
 Intercepted* intercepted = nullptr;
 
@@ -315,12 +324,58 @@ ssize_t WriteSeeingMode(int descriptor, const void* buffer, size_t count) {
   return d88::RealSystemCalls().write(descriptor, buffer, count);
 }
 
-int ExchangeAfterAChange(const char* one, const char* other) {
-  if (intercepted->before_exchange) {
-    intercepted->before_exchange();
-    intercepted->before_exchange = nullptr;
+int Lacking(bool lacks, int error) {
+  if (lacks) {
+    errno = error;
   }
-  return d88::RealSystemCalls().exchange(one, other);
+  return lacks ? -1 : 0;
+}
+
+void BeforePlacing(const char* to) {
+  if (std::string(to).find(".d88cut-") == std::string::npos && intercepted->before_placing) {
+    intercepted->before_placing();
+    intercepted->before_placing = nullptr;
+  }
+}
+
+int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
+#if defined(O_TMPFILE)
+  if ((flags & O_TMPFILE) == O_TMPFILE && intercepted->no_unnamed_files) {
+    return Lacking(true, EOPNOTSUPP);
+  }
+#endif
+  return d88::RealSystemCalls().open(path, flags, mode);
+}
+
+int ExchangeAfterAChange(const char* one, const char* other) {
+  if (!intercepted->before_exchanges.empty()) {
+    const std::function<void()> change = intercepted->before_exchanges.front();
+    intercepted->before_exchanges.erase(intercepted->before_exchanges.begin());
+    change();
+  }
+  return intercepted->no_exchange ? Lacking(true, EINVAL)
+                                  : d88::RealSystemCalls().exchange(one, other);
+}
+
+int RenameNoReplaceAfterAChange(const char* from, const char* to) {
+  BeforePlacing(to);
+  return intercepted->no_rename_no_replace ? Lacking(true, EINVAL)
+                                           : d88::RealSystemCalls().rename_no_replace(from, to);
+}
+
+int LinkAfterAChange(const char* from, const char* to) {
+  BeforePlacing(to);
+  return intercepted->no_links ? Lacking(true, EPERM) : d88::RealSystemCalls().link(from, to);
+}
+
+int LinkDescriptorAfterAChange(int descriptor, const char* to) {
+  BeforePlacing(to);
+  return d88::RealSystemCalls().link_descriptor(descriptor, to);
+}
+
+int RenameAfterAChange(const char* from, const char* to) {
+  BeforePlacing(to);
+  return d88::RealSystemCalls().rename(from, to);
 }
 
 // Puts the interceptors in the table for as long as it lives.
@@ -328,8 +383,13 @@ class Intercept {
  public:
   Intercept() : saved_(d88::system_calls) {
     intercepted = &state;
+    d88::system_calls.open = OpenAsTheFileSystemCan;
     d88::system_calls.write = WriteSeeingMode;
     d88::system_calls.exchange = ExchangeAfterAChange;
+    d88::system_calls.rename_no_replace = RenameNoReplaceAfterAChange;
+    d88::system_calls.link = LinkAfterAChange;
+    d88::system_calls.link_descriptor = LinkDescriptorAfterAChange;
+    d88::system_calls.rename = RenameAfterAChange;
   }
   ~Intercept() {
     d88::system_calls = saved_;
@@ -356,6 +416,58 @@ TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
     EXPECT_EQ(mode, 0600U);
   }
   EXPECT_EQ(Mode(dir / "OUT"), 0600U);
+}
+
+// A file system that holds no permission bits gives its own to every file and refuses a change
+// (ENOSYS from FUSE's FAT, EPERM from the kernel's vfat): the file is written with those. Where
+// the new file kept the private bits it was made with, the file system holds bits, and a refused
+// change is a failure: the file would stay private.
+mode_t bits_given = 0;  // what the stand-in fstat says the file system gave; 0 for the truth
+int refusal = 0;
+
+int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
+  errno = refusal;
+  return -1;
+}
+
+int FstatGiving(int descriptor, struct stat* status) {
+  const int result = d88::RealSystemCalls().fstat(descriptor, status);
+  if (result == 0 && bits_given != 0) {
+    status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
+  }
+  return result;
+}
+
+// The new file is made with its final bits, so a change is asked for only where the umask takes
+// away bits that the replaced file has (0666 under 022).
+TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) {
+  struct Case {
+    const char* what;
+    int refusal;
+    mode_t bits_given;
+    WriteResult result;
+  };
+  const mode_t saved_mask = umask(022);
+  for (const Case& c : {Case{"FAT through FUSE", ENOSYS, 0755, WriteResult::kWritten},
+                        Case{"vfat", EPERM, 0755, WriteResult::kWritten},
+                        Case{"a file system with bits", ENOSYS, 0, WriteResult::kCannotWrite},
+                        Case{"another with bits", EPERM, 0, WriteResult::kCannotWrite}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "OUT");
+    ASSERT_EQ(chmod((dir / "OUT").c_str(), 0666), 0);
+    const d88::SystemCalls saved = d88::system_calls;
+    refusal = c.refusal;
+    bits_given = c.bits_given;
+    d88::system_calls.fchmod = RefusedFchmod;
+    d88::system_calls.fstat = FstatGiving;
+    const WriteResult result = Write(dir / "OUT");
+    d88::system_calls = saved;
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+  umask(saved_mask);
 }
 
 #if defined(__linux__)
@@ -396,9 +508,9 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
     d88::FileReader reader;
     ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
     Intercept intercept;
-    intercept.state.before_exchange = [&] { change.make(dir / "OUT", dir / "keep"); };
+    intercept.state.before_exchanges = {[&] { change.make(dir / "OUT", dir / "keep"); }};
     EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), change.result);
-    EXPECT_FALSE(intercept.state.before_exchange);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
     const fs::file_status now = fs::symlink_status(dir / "OUT");
     if (change.result == WriteResult::kNotAFile) {
       EXPECT_EQ(now.type(), fs::file_type::directory);
@@ -410,18 +522,133 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
   }
 }
 
+// What the exchange took out goes back under its own name even where the new file has gone from
+// the final name meanwhile (the exchange back then fails), with no replace; what can go back
+// neither way stays under the hidden name, and is named.
+TEST(WriteOutputFile, WhatTheExchangeTookOutIsPutBackOrNamed) {
+  struct Race {
+    const char* what;
+    std::function<void(const fs::path& out)> before_putting_back;
+    fs::file_type under_the_name;
+    fs::file_type left_behind;  // fs::file_type::none: nothing
+  };
+  const std::vector<Race> races = {
+      {"the new file removed", [](const fs::path& out) { fs::remove(out); },
+       fs::file_type::directory, fs::file_type::none},
+      {"the new file swapped for a FIFO",
+       [](const fs::path& out) {
+         fs::remove(out);
+         ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+       },
+       fs::file_type::directory, fs::file_type::fifo},
+  };
+  for (const Race& race : races) {
+    SCOPED_TRACE(race.what);
+    TempDir dir;
+    PlantFile(dir / "OUT");
+    Intercept intercept;
+    intercept.state.before_exchanges = {[&] {
+                                          fs::remove(dir / "OUT");
+                                          fs::create_directory(dir / "OUT");
+                                        },
+                                        [&] { race.before_putting_back(dir / "OUT"); }};
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kNotAFile);
+    EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), race.under_the_name);
+    const std::vector<std::string> left = LeftBehind(dir.path());
+    if (race.left_behind == fs::file_type::none) {
+      EXPECT_EQ(left, std::vector<std::string>{});
+      EXPECT_EQ(extract::LeftBehind(), nullptr);
+    } else {
+      ASSERT_EQ(left.size(), 1U);
+      EXPECT_EQ(fs::symlink_status(dir / left[0]).type(), race.left_behind);
+      ASSERT_NE(extract::LeftBehind(), nullptr);
+      EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).string());
+    }
+  }
+}
+
+// A name that was absent at the look gets the new file by a call that replaces nothing: what
+// appeared under it meanwhile (a FIFO, a link to the file that must be kept) is found there and
+// left alone, on every kind of file system that has such a call. Only where there is none (FAT,
+// exFAT through FUSE: no exchange, no RENAME_NOREPLACE, no hard links) does a rename replace it.
+TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
+  struct FileSystem {
+    const char* what;
+    bool no_unnamed_files;
+    bool no_rename_no_replace;
+    bool no_links;
+    bool no_exchange;
+    bool replaces;  // the window where a plain rename is all there is
+  };
+  struct Planted {
+    const char* what;
+    std::function<void(const fs::path& out, const fs::path& keep)> make;
+    WriteResult result;
+  };
+  const std::vector<Planted> planted = {
+      {"a FIFO",
+       [](const fs::path& out, const fs::path&) { ASSERT_EQ(mkfifo(out.c_str(), 0600), 0); },
+       WriteResult::kNotAFile},
+      {"a link to the kept file",
+       [](const fs::path& out, const fs::path& keep) { fs::create_symlink(keep, out); },
+       WriteResult::kProtected},
+      {"a hard link to the kept file",
+       [](const fs::path& out, const fs::path& keep) { fs::create_hard_link(keep, out); },
+       WriteResult::kProtected},
+  };
+  for (const FileSystem& system :
+       {FileSystem{"ext4, tmpfs", false, false, false, false, false},
+        FileSystem{"FUSE with renameat2", true, false, false, false, false},
+        FileSystem{"bindfs", true, true, false, true, false},
+        FileSystem{"FAT, exFAT", true, true, true, true, true}}) {
+    for (const Planted& plant : planted) {
+      SCOPED_TRACE(testing::Message() << system.what << ", " << plant.what);
+      TempDir dir;
+      PlantFile(dir / "keep");
+      d88::FileReader reader;
+      ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+      Intercept intercept;
+      intercept.state.no_unnamed_files = system.no_unnamed_files;
+      intercept.state.no_rename_no_replace = system.no_rename_no_replace;
+      intercept.state.no_links = system.no_links;
+      intercept.state.no_exchange = system.no_exchange;
+      intercept.state.before_placing = [&] { plant.make(dir / "OUT", dir / "keep"); };
+      const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+      EXPECT_FALSE(intercept.state.before_placing);
+      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+      EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+      if (system.replaces) {
+        EXPECT_EQ(result, WriteResult::kWritten);
+        EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::regular);
+        EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+        continue;
+      }
+      EXPECT_EQ(result, plant.result);
+      if (plant.result == WriteResult::kNotAFile) {
+        EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::fifo);
+      } else {
+        EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
+      }
+    }
+  }
+}
+
 #endif
 
 #endif
 
 // Every system call the writer makes, failing in turn: the name keeps what it held, or is whole
-// and new where the failure does no harm, and no new file is left.
+// and new where the failure does no harm, and no new file is left; an old file that cannot be
+// removed after the exchange of names is the one thing left, and it is named.
 TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
   struct Start {
     const char* what;
     bool file;
     bool own_bits;  // permission bits that a new file would not get
   };
+#if !defined(_WIN32)
+  const mode_t saved_mask = umask(022);
+#endif
   for (const Start& start : {Start{"no file", false, false}, Start{"a file", true, false},
                              Start{"a file with bits of its own", true, true}}) {
     SCOPED_TRACE(start.what);
@@ -442,19 +669,25 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
     {
       const SystemFaults none(0, 0);
       ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      EXPECT_EQ(extract::LeftBehind(), nullptr);
       calls = none.Calls();
     }
     ASSERT_FALSE(calls.empty());
-#if defined(__linux__)
-    // Over a file, the new one takes its place by an exchange of names and the old one goes: a
-    // rename over a file makes ext4 write the data out first, several times slower.
     const auto has = [&calls](const char* name) {
       return std::any_of(calls.begin(), calls.end(),
                          [name](const SystemCall& call) { return call.name == name; });
     };
+#if defined(__linux__)
+    // Over a file, the new one takes its place by an exchange of names and the old one goes: a
+    // rename over a file makes ext4 write the data out first, several times slower. A new name
+    // is given by a call that replaces nothing, never by a rename.
     EXPECT_EQ(has("exchange"), start.file);
     EXPECT_EQ(has("unlink"), start.file);
-    EXPECT_EQ(has("rename"), !start.file);
+    EXPECT_FALSE(has("rename"));
+#endif
+#if !defined(_WIN32)
+    // The new file is made with its final bits: a change of them only for bits the umask takes.
+    EXPECT_EQ(has("fchmod"), start.own_bits);
 #endif
     for (const int error : {IoError(), Interrupted()}) {
       if (error == 0) {
@@ -469,27 +702,33 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
         // could lose.
         const bool harmless = (error == Interrupted() && (call == "open" || call == "write")) ||
                               call == "exchange" || call == "close_handle (attributes)";
+        // The old file, exchanged for the new one, could not be removed: it stays under the
+        // hidden name, which is said, and the final name is new.
+        const bool old_left = call == "unlink" && start.file;
         WriteResult result = WriteResult::kWritten;
         {
           const SystemFaults fault(static_cast<int>(n), error);
           result = Write(dir / "OUT");
           EXPECT_TRUE(fault.Failed());
-          // The first call makes the new file: one that could not be made is not written,
-          // closed or removed.
-          if (n == 1 && !harmless) {
+          // The first call looks at the name: one that cannot be looked at is not written, and
+          // nothing is made.
+          if (n == 1) {
             EXPECT_EQ(fault.Calls().size(), n);
           }
         }
-        if (call == "unlink") {
-          // The old file, exchanged for the new one, could not be removed: it is left under
-          // the hidden name, and the final name is new.
+        const std::vector<std::string> left = LeftBehind(dir.path());
+        if (old_left) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
-          const std::vector<std::string> left = LeftBehind(dir.path());
           ASSERT_EQ(left.size(), 1U);
           EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / left[0])));
+          ASSERT_NE(extract::LeftBehind(), nullptr);
+          EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).u8string());
           fs::remove(dir / left[0]);
-        } else if (harmless) {
+          continue;
+        }
+        EXPECT_EQ(extract::LeftBehind(), nullptr);
+        if (harmless) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
         } else {
@@ -499,10 +738,13 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
             EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
           }
         }
-        EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+        EXPECT_EQ(left, std::vector<std::string>{});
       }
     }
   }
+#if !defined(_WIN32)
+  umask(saved_mask);
+#endif
 }
 
 // A write that the system takes in pieces is finished piece by piece; one that takes nothing
@@ -534,9 +776,24 @@ TEST(WriteOutputFile, FinishesShortWritesAndFailsOnNoProgress) {
 }
 
 // A new file's name that is taken is drawn again, each time another, up to 100 times; then the
-// file is not written, and nothing is made or removed.
+// file is not written, and nothing is named or removed.
 TEST(WriteOutputFile, DrawsAnotherNameWhileTheNewFilesNameIsTaken) {
   TempDir dir;
+  const auto hidden = [](const SystemCall& call) {
+    return call.path.find(".d88cut-") != std::string::npos;
+  };
+  // Where the first hidden name is made, in a write that meets no taken name.
+  PlantFile(dir / "OUT");
+  std::size_t first = 0;
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    const std::vector<SystemCall>& calls = none.Calls();
+    first =
+        static_cast<std::size_t>(std::find_if(calls.begin(), calls.end(), hidden) - calls.begin()) +
+        1;
+    ASSERT_LE(first, calls.size());
+  }
   struct Case {
     int taken;
     WriteResult result;
@@ -545,21 +802,25 @@ TEST(WriteOutputFile, DrawsAnotherNameWhileTheNewFilesNameIsTaken) {
                         Case{100, WriteResult::kCannotWrite}}) {
     SCOPED_TRACE(c.taken);
     PlantFile(dir / "OUT");
-    SystemFaults faults(1, NameTaken());
-    for (int call = 2; call <= c.taken; ++call) {
-      faults.FailAlso(call);
+    SystemFaults faults(static_cast<int>(first), NameTaken());
+    for (int call = 1; call < c.taken; ++call) {
+      faults.FailAlso(static_cast<int>(first) + call);
     }
     EXPECT_EQ(Write(dir / "OUT"), c.result);
     std::set<std::string> tried;
-    for (std::size_t i = 0; i < faults.Calls().size() && !faults.Calls()[i].path.empty(); ++i) {
-      tried.insert(faults.Calls()[i].path);
+    std::size_t after = first - 1;
+    for (; after < faults.Calls().size() && hidden(faults.Calls()[after]); ++after) {
+      tried.insert(faults.Calls()[after].path);
     }
     const std::size_t attempts = std::min(c.taken + 1, 100);
     EXPECT_EQ(tried.size(), attempts);
     if (c.result == WriteResult::kWritten) {
       EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
     } else {
-      EXPECT_EQ(faults.Calls().size(), attempts);
+      // Only the new file's close after the last attempt.
+      for (; after < faults.Calls().size(); ++after) {
+        EXPECT_EQ(faults.Calls()[after].name, "close");
+      }
       EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
     }
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});

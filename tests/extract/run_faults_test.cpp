@@ -168,12 +168,16 @@ class RunFaults : public ::testing::Test {
     std::vector<std::string> left = LeftBehind(dir_.path());
     switch (outcome) {
       case Outcome::kOldFileLeft:
-        // What the name held, under the hidden name.
+        // What the name held, under the hidden name, which is said; every file is new.
         ASSERT_EQ(left.size(), 1U);
         ExpectAsPlanted(left[0].substr(1, left[0].find(".d88cut-") - 1), left[0]);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, clean_out_);
+        EXPECT_EQ(run.err, d88test::LeftBehind(left[0]));
+        EXPECT_EQ(new_files, all);
         fs::remove(left[0]);
         left.clear();
-        [[fallthrough]];
+        break;
       case Outcome::kSameAsClean:
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, clean_out_);
