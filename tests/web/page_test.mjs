@@ -663,6 +663,11 @@ const cases = {
       for (const [name, d88] of inputs) {
         const shown = await cutInPage(page, name, d88);
         assertAsTheTool(shown, runTool(d88), name);
+        // Bytes that were never a D88 file are said to be none, not a D88 file cut short.
+        if (name === "empty.d88" || name === "not-a-d88.d88") {
+          assert.match(shown.statusText, /not a D88 file/, name);
+          assert.deepEqual(shown.english, ["This is not a D88 file."], name);
+        }
         if (name === "66-images.d88") {
           assert.equal(shown.images.length, 64);
           assert.equal(new Set(shown.zip.map(([entry]) => entry.split("/")[0])).size, 42);
