@@ -206,9 +206,10 @@ TEST(D88ImageDefaults, ANewReader) {
   EXPECT_EQ(reader.ImageCount(), 0);
   EXPECT_EQ(reader.MediaType(), -1);
   EXPECT_STREQ(reader.Name(), "");
-  EXPECT_FALSE(reader.ReadFailed());
   std::uint8_t byte = 0;
-  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1), 0);
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1, nullptr, nullptr, &outcome), 0);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);  // nothing there, and nothing failed
 
   TempDir dir;
   WriteFile(dir / "disk.d88", StandardDisk().Build());
@@ -1414,25 +1415,28 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
   struct Answer {
     Bytes data;
     d88::SectorHealth health;
+    d88::Outcome outcome = d88::Outcome::kWhole;
   };
   const auto look_up = [this]() {
     std::vector<Answer> answers;
     Answer found;
     int size = 0;
-    found.data.assign(image_.FindSector(0, 0, 0, 3, 1, &size, &found.health) ? 1 : 0, 0);
+    found.data.assign(
+        image_.FindSector(0, 0, 0, 3, 1, &size, &found.health, &found.outcome) ? 1 : 0, 0);
     found.data.push_back(static_cast<std::uint8_t>(size));
     answers.push_back(found);
     for (const int r : {3, 1, 1, 3}) {
       Answer answer;
       answer.data = Bytes(256);
-      const int got = image_.ReadSector(0, 0, 0, r, 1, answer.data.data(), 256, &answer.health);
+      const int got = image_.ReadSector(0, 0, 0, r, 1, answer.data.data(), 256, &answer.health,
+                                        nullptr, &answer.outcome);
       answer.data.resize(static_cast<std::size_t>(got));
       answers.push_back(answer);
     }
     Answer other;
     other.data = Bytes(256);
-    other.data.resize(static_cast<std::size_t>(
-        image_.ReadSector(1, 0, 1, 1, 1, other.data.data(), 256, &other.health)));
+    other.data.resize(static_cast<std::size_t>(image_.ReadSector(
+        1, 0, 1, 1, 1, other.data.data(), 256, &other.health, nullptr, &other.outcome)));
     answers.push_back(other);
     return answers;
   };
@@ -1465,8 +1469,15 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
       spoilt = look_up();
       ASSERT_TRUE(fault.Failed());
     }
-    ASSERT_TRUE(image_.ReadFailed());
+    // The look-up that met the failure says so, and one that comes back short met a failure.
+    ASSERT_TRUE(std::any_of(spoilt.begin(), spoilt.end(), [](const Answer& answer) {
+      return answer.outcome == d88::Outcome::kReadFailed;
+    }));
     for (std::size_t i = 0; i < spoilt.size(); ++i) {
+      EXPECT_EQ(clean[i].outcome, d88::Outcome::kWhole);
+      if (spoilt[i].data.size() < clean[i].data.size()) {
+        EXPECT_EQ(spoilt[i].outcome, d88::Outcome::kReadFailed);
+      }
       // Short, or the bytes of the sector, never other bytes; and no false differing copy.
       const Bytes& whole = clean[i].data;
       EXPECT_TRUE(

@@ -57,14 +57,15 @@ TEST(ReaderFaults, AHeaderReadThatFailsMidWalkEndsTheLookUp) {
     ASSERT_TRUE(image.SelectImage(0));
     std::uint8_t data[256] = {};
     int got = 0;
+    d88::Outcome outcome = d88::Outcome::kWhole;
     {
       // The first read the walk makes past the header is the second record's header.
       const SystemFaults fault(1, c.error);
-      got = image.ReadSector(0, 0, 0, 3, 1, data, 256);
+      got = image.ReadSector(0, 0, 0, 3, 1, data, 256, nullptr, nullptr, &outcome);
       EXPECT_TRUE(fault.Failed());
     }
     EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(image.ReadFailed(), c.expected == 0);
+    EXPECT_EQ(outcome, c.expected == 0 ? d88::Outcome::kReadFailed : d88::Outcome::kWhole);
     if (got > 0) {
       EXPECT_TRUE(SameBytes(SectorPattern(0, 3), Bytes(data, data + got)));
     }
@@ -95,19 +96,20 @@ TEST(ReaderFaults, AnImageWhoseHeaderFailsHasNoTracks) {
   ASSERT_TRUE(image.SelectImage(0));
   std::uint8_t data[256] = {};
   ASSERT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 16);
+  d88::Outcome outcome = d88::Outcome::kWhole;
   {
     const SystemFaults fault(1, IoError());
-    EXPECT_FALSE(image.SelectImage(1));
+    EXPECT_FALSE(image.SelectImage(1, &outcome));
     EXPECT_TRUE(fault.Failed());
   }
+  EXPECT_EQ(outcome, d88::Outcome::kReadFailed);
   EXPECT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 0);
   EXPECT_EQ(image.ReadSectors(0, 0, 0, 17, 1, data, 256), 0);
   EXPECT_EQ(image.MediaType(), -1);
-  EXPECT_TRUE(image.ReadFailed());
 }
 
 // A file read whole as a stream (here because the test of whether it can seek fails). Past the
-// end of one whose second read failed, every read fails, each counted: what lay there is
+// end of one whose second read failed, every read fails, each saying so: what lay there is
 // unknown, not absent. Past the end of one that ended as files end, reads are short and nothing
 // fails.
 TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
@@ -148,29 +150,34 @@ TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "a stream that failed" : "a stream that ended");
     d88::FileReader reader;
+    d88::Outcome opened = d88::Outcome::kEnd;
     {
       SystemFaults faults(seek_test, IoError());
       if (fails) {
         faults.FailAlso(second_read);
       }
-      ASSERT_TRUE(reader.Open(path.c_str()));
+      ASSERT_TRUE(reader.Open(path.c_str(), &opened));
     }
     const std::int64_t held = fails ? kBuffer : static_cast<std::int64_t>(file.size());
-    const int failed_at_open = fails ? 1 : 0;
-    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
+    EXPECT_EQ(opened, fails ? d88::Outcome::kReadFailed : d88::Outcome::kWhole);
+    const d88::Outcome past_held = fails ? d88::Outcome::kReadFailed : d88::Outcome::kEnd;
     Bytes got(16);
     reader.Seek(100);
-    ASSERT_EQ(reader.Read(got.data(), 16), 16);
+    d88::ReadResult read = reader.Read(got.data(), 16);
+    ASSERT_EQ(read.bytes, 16);
+    EXPECT_EQ(read.outcome, d88::Outcome::kWhole);
     EXPECT_TRUE(SameBytes(Bytes(file.begin() + 100, file.begin() + 116), got));
-    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
     for (const std::int64_t past : {held, held + 5000}) {
       reader.Seek(past);
-      EXPECT_EQ(reader.Read(got.data(), 16), 0);
+      read = reader.Read(got.data(), 16);
+      EXPECT_EQ(read.bytes, 0);
+      EXPECT_EQ(read.outcome, past_held);
     }
     // A read that runs from what came into what did not is short.
     reader.Seek(held - 8);
-    EXPECT_EQ(reader.Read(got.data(), 16), 8);
-    EXPECT_EQ(reader.ReadFailures(), fails ? 4 : 0);
+    read = reader.Read(got.data(), 16);
+    EXPECT_EQ(read.bytes, 8);
+    EXPECT_EQ(read.outcome, past_held);
     EXPECT_EQ(reader.ReadFailed(), fails);
   }
 }
@@ -237,8 +244,6 @@ TEST(ReaderFaults, EachCallSaysHowItEnded) {
   // R 3 is the last record: a run of two ends at R 4, which no record has.
   EXPECT_EQ(image.ReadSectors(0, 0, 0, 3, 1, data.data(), 512, nullptr, &outcome), 256);
   EXPECT_EQ(outcome, d88::Outcome::kEnd);
-  EXPECT_TRUE(image.ReadFailedBesidesMemory());
-  EXPECT_FALSE(image.OutOfMemory());
 
   // The file ends inside the image: the end, not a failure.
   WriteFile(dir / "short.d88", Bytes(whole.begin(), whole.end() - 10));
@@ -246,7 +251,6 @@ TEST(ReaderFaults, EachCallSaysHowItEnded) {
   ASSERT_TRUE(image.SelectImage(0));
   EXPECT_EQ(image.HeldSize(&outcome), static_cast<std::int64_t>(whole.size()) - 10);
   EXPECT_EQ(outcome, d88::Outcome::kEnd);
-  EXPECT_FALSE(image.ReadFailedBesidesMemory());
 }
 
 }  // namespace
