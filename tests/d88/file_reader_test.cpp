@@ -71,13 +71,16 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
     Bytes got(static_cast<std::size_t>(c.count) + 1, 0xEE);
     reader.Seek(c.position);
-    got.resize(static_cast<std::size_t>(reader.Read(got.data(), c.count).bytes));
+    const d88::ReadResult read = reader.Read(got.data(), c.count);
+    got.resize(static_cast<std::size_t>(read.bytes));
     Bytes expected;
     if (c.position >= 0 && c.position < size) {
       const auto end = std::min(size, c.position + c.count);
       expected.assign(file.begin() + c.position, file.begin() + end);
     }
     EXPECT_TRUE(SameBytes(expected, got));
+    // All that was asked for, or the end: before the start and past the end are short, not failed.
+    EXPECT_EQ(read.outcome, read.bytes == c.count ? d88::Outcome::kWhole : d88::Outcome::kEnd);
   }
   // Reads before the start and past the end are short, not failed.
   EXPECT_FALSE(reader.ReadFailed());
@@ -363,10 +366,14 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   }
   EXPECT_FALSE(memory.ReadFailed());
   memory.Seek(address + static_cast<std::int64_t>(page) - 8);
-  EXPECT_EQ(memory.Read(got.data(), 16).bytes, 8);  // the mapped bytes, then the failure
+  d88::ReadResult read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 8);  // the mapped bytes, then the failure
+  EXPECT_EQ(read.outcome, d88::Outcome::kReadFailed);
   EXPECT_TRUE(memory.ReadFailed());
   memory.Seek(address + static_cast<std::int64_t>(page));  // what failed stays unread
-  EXPECT_EQ(memory.Read(got.data(), 16).bytes, 0);
+  read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 0);
+  EXPECT_EQ(read.outcome, d88::Outcome::kReadFailed);
   munmap(mapped, page);
 
   // The end of a file is no failure, and a new file starts with none.
@@ -375,7 +382,9 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   ASSERT_TRUE(memory.Open((dir / "file").string().c_str()));
   EXPECT_FALSE(memory.ReadFailed());
   memory.Seek(static_cast<std::int64_t>(page) - 8);
-  EXPECT_EQ(memory.Read(got.data(), 16).bytes, 8);
+  read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 8);
+  EXPECT_EQ(read.outcome, d88::Outcome::kEnd);
   EXPECT_FALSE(memory.ReadFailed());
 }
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,103 @@ TEST(ReaderFaults, EachCallSaysHowItEnded) {
   ASSERT_TRUE(image.SelectImage(0));
   EXPECT_EQ(image.HeldSize(&outcome), static_cast<std::int64_t>(whole.size()) - 10);
   EXPECT_EQ(outcome, d88::Outcome::kEnd);
+}
+
+// Each look-up answers with the outcome of the reads it made: as on a sound file when a call of
+// its that fails is no read (an open, an fstat, a seek test), and with a failed read whenever one
+// of its reads fails, never as the end of the data. Each call of each look-up fails in turn.
+TEST(ReaderFaults, EachLookUpAnswersWithTheOutcomeOfItsReads) {
+  TempDir dir;
+  const Bytes first = LongFirstRecord().Build();
+  // A second image beyond the first fill, so that the look-ups in the first one read again.
+  WriteFile(dir / "two.d88", Concat({LongFirstRecord(), LabelOnly(kUserDiskLabel)}));
+  // The file ends inside the third record's header.
+  WriteFile(dir / "short.d88",
+            Bytes(first.begin(), first.end() - static_cast<long>(256 + kRecordHeaderBytes / 2)));
+  const std::string two = (dir / "two.d88").u8string();
+  const std::string cut = (dir / "short.d88").u8string();
+  using d88::Outcome;
+  using Call = std::function<void(d88::D88Image&, Outcome*)>;
+  // What is done before the look-up, with no failure.
+  enum class Before { kNothing, kOpen, kSelect };
+  struct LookUp {
+    const char* what;
+    const std::string* path;
+    Before before;
+    Call call;
+    Outcome clean;  // with no failure
+  };
+  std::uint8_t data[512] = {};
+  // Sector R `r` of slot 0 looked up: read for `bytes`, found, or read as a run of `bytes`.
+  const auto read_sector = [&data](int r, int bytes) -> Call {
+    return [&data, r, bytes](d88::D88Image& image, Outcome* o) {
+      image.ReadSector(0, 0, 0, r, 1, data, bytes, nullptr, nullptr, o);
+    };
+  };
+  const auto find_sector = [](int r) -> Call {
+    return [r](d88::D88Image& image, Outcome* o) {
+      image.FindSector(0, 0, 0, r, 1, nullptr, nullptr, o);
+    };
+  };
+  const auto read_sectors = [&data](int bytes) -> Call {
+    return [&data, bytes](d88::D88Image& image, Outcome* o) {
+      image.ReadSectors(0, 0, 0, 3, 1, data, bytes, nullptr, o);
+    };
+  };
+  const Call list = [&data](d88::D88Image& image, Outcome* o) {
+    image.ListSectorIds(0, data, 64, o);
+  };
+  const Call held_size = [](d88::D88Image& image, Outcome* o) { image.HeldSize(o); };
+  const LookUp look_ups[] = {
+      {"Open", &two, Before::kNothing,
+       [&two](d88::D88Image& image, Outcome* o) { image.Open(two.c_str(), o); }, Outcome::kWhole},
+      {"SelectImage", &two, Before::kOpen,
+       [](d88::D88Image& image, Outcome* o) { image.SelectImage(0, o); }, Outcome::kWhole},
+      {"SelectImage past the last", &two, Before::kSelect,
+       [](d88::D88Image& image, Outcome* o) { EXPECT_FALSE(image.SelectImage(2, o)); },
+       Outcome::kEnd},
+      {"ReadSector", &two, Before::kSelect, read_sector(3, 256), Outcome::kWhole},
+      {"ReadSector of a missing sector", &two, Before::kSelect, read_sector(9, 256), Outcome::kEnd},
+      {"ReadSector asking more than the sector holds", &two, Before::kSelect, read_sector(3, 512),
+       Outcome::kEnd},
+      {"FindSector", &two, Before::kSelect, find_sector(3), Outcome::kWhole},
+      {"FindSector of a missing sector", &two, Before::kSelect, find_sector(9), Outcome::kEnd},
+      {"ReadSectors", &two, Before::kSelect, read_sectors(256), Outcome::kWhole},
+      {"ReadSectors past the last sector", &two, Before::kSelect, read_sectors(512), Outcome::kEnd},
+      {"ListSectorIds", &two, Before::kSelect, list, Outcome::kWhole},
+      {"ListSectorIds of a track the file cuts short", &cut, Before::kSelect, list, Outcome::kEnd},
+      {"HeldSize", &two, Before::kSelect, held_size, Outcome::kWhole},
+      {"HeldSize of an image the file cuts short", &cut, Before::kSelect, held_size, Outcome::kEnd},
+  };
+  const auto is_read = [](const std::string& name) {
+    return name == "pread" || name == "read" || name == "read_file";
+  };
+  for (const LookUp& look_up : look_ups) {
+    SCOPED_TRACE(look_up.what);
+    const auto answer = [&look_up](int fail_at, std::vector<SystemCall>* calls) {
+      d88::D88Image image;
+      if (look_up.before != Before::kNothing) {
+        EXPECT_TRUE(image.Open(look_up.path->c_str()));
+      }
+      if (look_up.before == Before::kSelect) {
+        EXPECT_TRUE(image.SelectImage(0));
+      }
+      // A value that no look-up here answers with: each must say how it ended.
+      Outcome outcome = Outcome::kOutOfMemory;
+      const SystemFaults faults(fail_at, IoError());
+      look_up.call(image, &outcome);
+      *calls = faults.Calls();
+      return outcome;
+    };
+    std::vector<SystemCall> calls;
+    EXPECT_EQ(answer(0, &calls), look_up.clean);
+    const std::vector<SystemCall> clean_calls = calls;
+    for (std::size_t n = 1; n <= clean_calls.size(); ++n) {
+      SCOPED_TRACE(clean_calls[n - 1].name + " " + std::to_string(n));
+      const Outcome outcome = answer(static_cast<int>(n), &calls);
+      EXPECT_EQ(outcome, is_read(clean_calls[n - 1].name) ? Outcome::kReadFailed : look_up.clean);
+    }
+  }
 }
 
 }  // namespace
