@@ -257,6 +257,7 @@ class D88Image {
   static void Settle(TrackIndex& track);
   bool ByteAt(std::int64_t position, Outcome& met);
   std::int64_t LookForEnd(Outcome& met);
+  // ReadSector's work, and that of each piece of a run: what its steps met goes into `met`.
   int ReadSectorData(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
                      SectorHealth* health, int* data_size, Outcome& met);
   int ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,

@@ -65,7 +65,7 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
       {size - 4, 16}, {size, 16},       {size + 100, 16},
       {0, size + 10}, {kBuffer + 5, 0}, {-1, 16},
       {size - 1, 1},  {kBuffer, 16},    {kBuffer - 1, 1},  // the byte just before what is held
-      {-5, 16},
+      {-5, 16},       {-1, 0},          {-1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
@@ -166,7 +166,10 @@ TEST(FileReader, ANewReaderHoldsNoFile) {
   EXPECT_FALSE(HoldsFile(reader, dir / "file"));
   d88::FileReader other;
   std::uint8_t byte = 0;
-  EXPECT_EQ(other.Read(&byte, 1).bytes, 0);
+  const d88::ReadResult one = other.Read(&byte, 1);
+  EXPECT_EQ(one.bytes, 0);
+  EXPECT_EQ(one.outcome, d88::Outcome::kEnd);  // nothing there, not a failure
+  EXPECT_EQ(other.Read(&byte, 0).outcome, d88::Outcome::kWhole);
   EXPECT_FALSE(other.ReadFailed());
 }
 

@@ -274,8 +274,8 @@ TEST(ReaderFaults, EachLookUpAnswersWithTheOutcomeOfItsReads) {
   struct LookUp {
     const char* what;
     const std::string* path;
-    Before before;
     Call call;
+    Before before;
     Outcome clean;  // with no failure
   };
   std::uint8_t data[512] = {};
@@ -300,25 +300,26 @@ TEST(ReaderFaults, EachLookUpAnswersWithTheOutcomeOfItsReads) {
   };
   const Call held_size = [](d88::D88Image& image, Outcome* o) { image.HeldSize(o); };
   const LookUp look_ups[] = {
-      {"Open", &two, Before::kNothing,
-       [&two](d88::D88Image& image, Outcome* o) { image.Open(two.c_str(), o); }, Outcome::kWhole},
-      {"SelectImage", &two, Before::kOpen,
-       [](d88::D88Image& image, Outcome* o) { image.SelectImage(0, o); }, Outcome::kWhole},
-      {"SelectImage past the last", &two, Before::kSelect,
+      {"Open", &two, [&two](d88::D88Image& image, Outcome* o) { image.Open(two.c_str(), o); },
+       Before::kNothing, Outcome::kWhole},
+      {"SelectImage", &two, [](d88::D88Image& image, Outcome* o) { image.SelectImage(0, o); },
+       Before::kOpen, Outcome::kWhole},
+      {"SelectImage past the last", &two,
        [](d88::D88Image& image, Outcome* o) { EXPECT_FALSE(image.SelectImage(2, o)); },
+       Before::kSelect, Outcome::kEnd},
+      {"ReadSector", &two, read_sector(3, 256), Before::kSelect, Outcome::kWhole},
+      {"ReadSector of a missing sector", &two, read_sector(9, 256), Before::kSelect, Outcome::kEnd},
+      {"ReadSector asking more than the sector holds", &two, read_sector(3, 512), Before::kSelect,
        Outcome::kEnd},
-      {"ReadSector", &two, Before::kSelect, read_sector(3, 256), Outcome::kWhole},
-      {"ReadSector of a missing sector", &two, Before::kSelect, read_sector(9, 256), Outcome::kEnd},
-      {"ReadSector asking more than the sector holds", &two, Before::kSelect, read_sector(3, 512),
-       Outcome::kEnd},
-      {"FindSector", &two, Before::kSelect, find_sector(3), Outcome::kWhole},
-      {"FindSector of a missing sector", &two, Before::kSelect, find_sector(9), Outcome::kEnd},
-      {"ReadSectors", &two, Before::kSelect, read_sectors(256), Outcome::kWhole},
-      {"ReadSectors past the last sector", &two, Before::kSelect, read_sectors(512), Outcome::kEnd},
-      {"ListSectorIds", &two, Before::kSelect, list, Outcome::kWhole},
-      {"ListSectorIds of a track the file cuts short", &cut, Before::kSelect, list, Outcome::kEnd},
-      {"HeldSize", &two, Before::kSelect, held_size, Outcome::kWhole},
-      {"HeldSize of an image the file cuts short", &cut, Before::kSelect, held_size, Outcome::kEnd},
+      {"FindSector", &two, find_sector(3), Before::kSelect, Outcome::kWhole},
+      {"FindSector of the lowest ID", &two, find_sector(1), Before::kSelect, Outcome::kWhole},
+      {"FindSector of a missing sector", &two, find_sector(9), Before::kSelect, Outcome::kEnd},
+      {"ReadSectors", &two, read_sectors(256), Before::kSelect, Outcome::kWhole},
+      {"ReadSectors past the last sector", &two, read_sectors(512), Before::kSelect, Outcome::kEnd},
+      {"ListSectorIds", &two, list, Before::kSelect, Outcome::kWhole},
+      {"ListSectorIds of a track the file cuts short", &cut, list, Before::kSelect, Outcome::kEnd},
+      {"HeldSize", &two, held_size, Before::kSelect, Outcome::kWhole},
+      {"HeldSize of an image the file cuts short", &cut, held_size, Before::kSelect, Outcome::kEnd},
   };
   const auto is_read = [](const std::string& name) {
     return name == "pread" || name == "read" || name == "read_file";
