@@ -57,30 +57,40 @@ void Release(std::vector<T>& vector) {
   std::vector<T>().swap(vector);
 }
 
-}  // namespace
-
-// Every allocation of a look-up goes through here: false, with the look-up counted as failed for
-// lack of memory, when memory runs out.
+// Every allocation of a look-up goes through here: false, with the look-up's outcome noted as
+// memory run out, when memory runs out.
 template <typename Allocation>
-bool D88Image::Allocated(Allocation allocation) {
+bool Allocated(Outcome& met, Allocation allocation) {
   try {
     allocation();
     return true;
   } catch (const std::bad_alloc&) {
-    file_.CountMemoryFailure();
+    Note(met, Outcome::kOutOfMemory);
     return false;
   }
 }
 
-bool D88Image::Open(const char* path) {
+// The outcome to answer with, where the caller asked for one.
+void Answer(Outcome* outcome, Outcome value) {
+  if (outcome != nullptr) {
+    *outcome = value;
+  }
+}
+
+}  // namespace
+
+bool D88Image::Open(const char* path, Outcome* outcome) {
   Close();
+  Answer(outcome, Outcome::kWhole);
   if (path == nullptr) {
     return true;
   }
   // Nothing of an earlier file may leak into this one's reads: with no disk size, every slot
   // reads empty until an image of this file is selected.
   ClearCurrentImage();
-  if (!file_.Open(path)) {
+  Outcome met = Outcome::kWhole;
+  if (!file_.Open(path, &met)) {
+    Answer(outcome, met);
     return false;
   }
   std::int64_t position = 0;
@@ -88,18 +98,21 @@ bool D88Image::Open(const char* path) {
   while (image_count_ < kMaxImages) {
     image_offsets_[image_count_] = position;
     file_.Seek(position);
-    const std::int64_t got = file_.Read(header, kHeaderSize);
+    const ReadResult got = file_.Read(header, kHeaderSize);
     // A read that got nothing says nothing of where the file ends.
-    if (got > 0) {
-      known_length_ = std::max(known_length_, position + got);
+    if (got.bytes > 0) {
+      known_length_ = std::max(known_length_, position + got.bytes);
     }
-    if (got < kHeaderSize) {
+    if (got.bytes < kHeaderSize) {
+      // The chain ends at the end of the file; a failed read ends it too, and is said.
+      Note(met, got.outcome);
       break;
     }
     // A disk size of 0 chains an image to itself; the walk then counts it up to the limit.
     position += Le32(header + kDiskSizeOffset);
     ++image_count_;
   }
+  Answer(outcome, Ended(true, met));
   return true;
 }
 
@@ -136,7 +149,8 @@ void D88Image::ClearCurrentImage() {
   name_.fill('\0');
 }
 
-bool D88Image::SelectImage(int index) {
+bool D88Image::SelectImage(int index, Outcome* outcome) {
+  Answer(outcome, Outcome::kEnd);
   if (!file_.IsOpen()) {
     return false;
   }
@@ -146,7 +160,9 @@ bool D88Image::SelectImage(int index) {
   }
   std::uint8_t header[kHeaderSize];
   file_.Seek(image_offsets_[index]);
-  if (file_.Read(header, kHeaderSize) < kHeaderSize) {
+  const ReadResult got = file_.Read(header, kHeaderSize);
+  if (got.bytes < kHeaderSize) {
+    Answer(outcome, got.outcome);
     return false;
   }
   for (int slot = 0; slot < kTrackSlots; ++slot) {
@@ -159,42 +175,31 @@ bool D88Image::SelectImage(int index) {
     name_[i] = static_cast<char>(header[kNameOffset + i]);
   }
   image_offset_ = image_offsets_[index];
+  Answer(outcome, Outcome::kWhole);
   return true;
 }
 
-bool D88Image::ByteAt(std::int64_t position) {
+bool D88Image::ByteAt(std::int64_t position, Outcome& met) {
   ++stats_.size_probes;
   std::uint8_t byte = 0;
   file_.Seek(position);
-  return file_.Read(&byte, 1) == 1;
-}
-
-Outcome D88Image::Since(const Failures& before, bool whole) const {
-  const Failures now = Counted();
-  // A look-up that memory failed counts among the failed reads as well.
-  if (now.reads - before.reads > now.memory - before.memory) {
-    return Outcome::kReadFailed;
-  }
-  if (now.memory != before.memory) {
-    return Outcome::kOutOfMemory;
-  }
-  return whole ? Outcome::kWhole : Outcome::kEnd;
+  const ReadResult got = file_.Read(&byte, 1);
+  Note(met, got.outcome);
+  return got.bytes == 1;
 }
 
 std::int64_t D88Image::HeldSize(Outcome* outcome) {
-  const Failures before = Counted();
-  const std::int64_t held = LookForEnd();
-  if (outcome != nullptr) {
-    *outcome = Since(before, held == disk_size_);
-  }
+  Outcome met = Outcome::kWhole;
+  const std::int64_t held = LookForEnd(met);
+  Answer(outcome, Ended(held == disk_size_, met));
   return held;
 }
 
-std::int64_t D88Image::LookForEnd() {
+std::int64_t D88Image::LookForEnd(Outcome& met) {
   const std::int64_t end = image_offset_ + disk_size_;
   // Open's walk read every counted image's header whole, and saw the bytes up to known_length_.
   std::int64_t present = known_length_;
-  if (end <= present || ByteAt(end - 1)) {
+  if (end <= present || ByteAt(end - 1, met)) {
     return disk_size_;
   }
   // The file ends between `present`, the first byte not known to be there, and the image's last
@@ -202,7 +207,7 @@ std::int64_t D88Image::LookForEnd() {
   std::int64_t absent = end - 1;
   while (present < absent) {
     const std::int64_t middle = present + (absent - present) / 2;
-    if (ByteAt(middle)) {
+    if (ByteAt(middle, met)) {
       present = middle + 1;
     } else {
       absent = middle;
@@ -234,7 +239,7 @@ std::int64_t D88Image::TrackPosition(int slot) const {
   return image_offset_ + offset;
 }
 
-D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
+D88Image::TrackIndex& D88Image::Index(std::int64_t start, Outcome& met) {
   TrackIndex* oldest = tracks_.data();
   for (TrackIndex& track : tracks_) {
     if (track.start == start) {
@@ -247,31 +252,37 @@ D88Image::TrackIndex& D88Image::Index(std::int64_t start) {
   }
   oldest->start = start;
   oldest->last_use = ++uses_;
-  const std::int64_t failures = file_.ReadFailures();
-  Walk(*oldest);
-  oldest->whole = file_.ReadFailures() == failures;
+  Outcome walked = Outcome::kWhole;
+  Walk(*oldest, walked);
+  oldest->whole = !Failed(walked);
+  Note(met, walked);
   return *oldest;
 }
 
 // The walk that every look-up once made on its own, made once for all look-ups in the track.
-void D88Image::Walk(TrackIndex& track) {
+void D88Image::Walk(TrackIndex& track, Outcome& met) {
   ++stats_.track_walks;
   track.records.clear();
   track.by_id.clear();
   // A track whose index memory cannot hold finds and lists nothing; as after a failed read, the
   // look-up keeps the index for no later one (Settle).
-  if (!Allocated([this, &track] { WalkRecords(track); })) {
+  if (!Allocated(met, [this, &track, &met] { WalkRecords(track, met); })) {
     track.records.clear();
     track.by_id.clear();
   }
 }
 
-const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy) {
+const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy, Outcome& met) {
   const std::uint8_t* header = file_.Take(kRecordHeaderSize);
   if (header != nullptr) {
     return header;
   }
-  return file_.Read(copy, kRecordHeaderSize) < kRecordHeaderSize ? nullptr : copy;
+  const ReadResult got = file_.Read(copy, kRecordHeaderSize);
+  if (got.bytes < kRecordHeaderSize) {
+    Note(met, got.outcome);
+    return nullptr;
+  }
+  return copy;
 }
 
 void D88Image::AddRecord(TrackIndex& track, int index) {
@@ -286,7 +297,7 @@ void D88Image::AddRecord(TrackIndex& track, int index) {
 // takes that walk's records from there instead of reading them again, each still judged by its
 // count at this walk's position, and reads on from the file only where the other walk ended by
 // its position but this one does not. Tracks that run into one shared tail then read it once.
-void D88Image::WalkRecords(TrackIndex& track) {
+void D88Image::WalkRecords(TrackIndex& track, Outcome& met) {
   // The other kept walks, each with the first of its records not yet passed by this walk's
   // position: records of a walk lie at rising file positions.
   struct Other {
@@ -356,7 +367,7 @@ void D88Image::WalkRecords(TrackIndex& track) {
       continue;
     }
 
-    const std::uint8_t* header = NextHeader(copy);
+    const std::uint8_t* header = NextHeader(copy, met);
     if (header == nullptr) {
       break;
     }
@@ -463,18 +474,19 @@ void D88Image::Settle(TrackIndex& track) {
   }
 }
 
-std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*& track) {
+std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*& track,
+                              Outcome& met) {
   const std::int64_t position = TrackPosition(slot);
   if (position < 0) {
     return -1;
   }
-  track = &Index(position);
+  track = &Index(position, met);
   return Find(*track, c, h, r, n);
 }
 
 // Compares the data of the first record of an ID with that of each later one, as far as the
 // file holds them, until one differs. A sector with no copy reads nothing more.
-bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
+bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found, Outcome& met) {
   ++stats_.copy_checks;
   const std::uint64_t id = track.by_id[found] >> kIdShift;
   const auto is_copy = [&track, id](std::size_t at) {
@@ -485,18 +497,22 @@ bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
     return false;
   }
   const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
-  if (!Allocated([this, &first] { first_data_.resize(first.data_size); })) {
+  if (!Allocated(met, [this, &first] { first_data_.resize(first.data_size); })) {
     return false;
   }
   file_.Seek(first.data_position);
-  const std::int64_t first_got = file_.Read(first_data_.data(), first.data_size);
+  const ReadResult first_read = file_.Read(first_data_.data(), first.data_size);
+  Note(met, first_read.outcome);
+  const std::int64_t first_got = first_read.bytes;
   for (; is_copy(at); ++at) {
     const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
-    if (!Allocated([this, &copy] { copy_data_.resize(copy.data_size); })) {
+    if (!Allocated(met, [this, &copy] { copy_data_.resize(copy.data_size); })) {
       return false;
     }
     file_.Seek(copy.data_position);
-    const std::int64_t got = file_.Read(copy_data_.data(), copy.data_size);
+    const ReadResult copy_read = file_.Read(copy_data_.data(), copy.data_size);
+    Note(met, copy_read.outcome);
+    const std::int64_t got = copy_read.bytes;
     if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
                                                     static_cast<std::size_t>(got)) != 0)) {
       return true;
@@ -505,20 +521,21 @@ bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found) {
   return false;
 }
 
-SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
+SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found, Outcome& met) {
   IndexedRecord& record = track.records[track.by_id[found] & kIndexMask];
   SectorHealth health;
   health.status = record.status;
   health.deleted_mark = record.deleted_mark;
   if (record.copies == Copies::kUnknown) {
-    const std::int64_t failures = file_.ReadFailures();
-    const bool differ = CopiesDiffer(track, found);
-    // A comparison that met a failed read proves nothing: it claims nothing, and is made again
-    // next time.
-    if (file_.ReadFailures() == failures) {
+    Outcome compared = Outcome::kWhole;
+    const bool differ = CopiesDiffer(track, found, compared);
+    // A comparison that met a failed read or ran out of memory proves nothing: it claims
+    // nothing, and is made again next time.
+    if (!Failed(compared)) {
       health.differing_copy = differ;
       record.copies = differ ? Copies::kDiffer : Copies::kSame;
     }
+    Note(met, compared);
   } else {
     health.differing_copy = record.copies == Copies::kDiffer;
   }
@@ -526,7 +543,15 @@ SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found) {
 }
 
 int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination,
-                         int maximum, SectorHealth* health, int* data_size) {
+                         int maximum, SectorHealth* health, int* data_size, Outcome* outcome) {
+  Outcome met = Outcome::kWhole;
+  const int got = ReadSectorData(slot, c, h, r, n, destination, maximum, health, data_size, met);
+  Answer(outcome, Ended(got == std::max(maximum, 0), met));
+  return got;
+}
+
+int D88Image::ReadSectorData(int slot, int c, int h, int r, int n, std::uint8_t* destination,
+                             int maximum, SectorHealth* health, int* data_size, Outcome& met) {
   if (health != nullptr) {
     *health = SectorHealth{};
   }
@@ -537,7 +562,7 @@ int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* des
     return 0;
   }
   TrackIndex* track = nullptr;
-  const std::int64_t found = Locate(slot, c, h, r, n, track);
+  const std::int64_t found = Locate(slot, c, h, r, n, track, met);
   int got = 0;
   if (found >= 0) {
     const IndexedRecord& record = track->records[track->by_id[found] & kIndexMask];
@@ -545,10 +570,12 @@ int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* des
       *data_size = record.data_size;
     }
     file_.Seek(record.data_position);
-    got = static_cast<int>(
-        file_.Read(destination, std::min(static_cast<int>(record.data_size), maximum)));
+    const ReadResult read =
+        file_.Read(destination, std::min(static_cast<int>(record.data_size), maximum));
+    Note(met, read.outcome);
+    got = static_cast<int>(read.bytes);
     if (health != nullptr && got > 0) {
-      *health = Health(*track, found);
+      *health = Health(*track, found, met);
     }
   }
   if (track != nullptr) {
@@ -558,35 +585,35 @@ int D88Image::ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* des
 }
 
 bool D88Image::FindSector(int slot, int c, int h, int r, int n, int* data_size,
-                          SectorHealth* health) {
+                          SectorHealth* health, Outcome* outcome) {
+  Outcome met = Outcome::kWhole;
   TrackIndex* track = nullptr;
-  const std::int64_t found = Locate(slot, c, h, r, n, track);
+  const std::int64_t found = Locate(slot, c, h, r, n, track, met);
   if (found >= 0) {
     if (data_size != nullptr) {
       *data_size = track->records[track->by_id[found] & kIndexMask].data_size;
     }
     if (health != nullptr) {
-      *health = Health(*track, found);
+      *health = Health(*track, found, met);
     }
   }
   if (track != nullptr) {
     Settle(*track);
   }
+  Answer(outcome, Ended(found >= 0, met));
   return found >= 0;
 }
 
 int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination,
                           int total, std::vector<SectorReport>* reports, Outcome* outcome) {
-  const Failures before = Counted();
-  const int done = ReadRun(slot, c, h, r, n, destination, total, reports);
-  if (outcome != nullptr) {
-    *outcome = Since(before, done == std::max(total, 0));
-  }
+  Outcome met = Outcome::kWhole;
+  const int done = ReadRun(slot, c, h, r, n, destination, total, reports, met);
+  Answer(outcome, Ended(done == std::max(total, 0), met));
   return done;
 }
 
 int D88Image::ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
-                      std::vector<SectorReport>* reports) {
+                      std::vector<SectorReport>* reports, Outcome& met) {
   if (reports != nullptr) {
     reports->clear();
   }
@@ -599,9 +626,9 @@ int D88Image::ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destin
   while (done < total) {
     const int piece = std::min(sector_length, total - done);
     int size = -1;
-    const bool whole = ReadSector(slot, c, h, r, n, destination + done, piece,
-                                  reports != nullptr ? &health : nullptr, &size) == piece;
-    if (reports != nullptr && !Allocated([reports, slot, c, h, r, n, size, whole, &health] {
+    const bool whole = ReadSectorData(slot, c, h, r, n, destination + done, piece,
+                                      reports != nullptr ? &health : nullptr, &size, met) == piece;
+    if (reports != nullptr && !Allocated(met, [reports, slot, c, h, r, n, size, whole, &health] {
           reports->push_back({slot, c, h, r, n, size >= 0, std::max(size, 0), whole, health});
         })) {
       return done;
@@ -631,7 +658,8 @@ int D88Image::ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destin
 // The records of the track's walk, the ones every look-up there can reach, and no other. The
 // listing walks by itself, as far as its room goes: a listing of a few records costs no walk of
 // 65,535, nor an index that the look-ups after it would have to make again.
-int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
+int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity, Outcome* outcome) {
+  Answer(outcome, Outcome::kWhole);
   const std::int64_t position = TrackPosition(slot);
   if (position < 0 || capacity < 4) {
     return 0;
@@ -639,8 +667,11 @@ int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
   file_.Seek(position);
   std::uint8_t copy[kRecordHeaderSize];
   int written = 0;
+  // Only a header cut short ends the listing with an outcome other than whole: the end of the
+  // file inside it, or a failed read.
+  Outcome met = Outcome::kWhole;
   for (int i = 0; capacity - written >= 4; ++i) {
-    const std::uint8_t* header = NextHeader(copy);
+    const std::uint8_t* header = NextHeader(copy, met);
     if (header == nullptr) {
       break;
     }
@@ -655,6 +686,7 @@ int D88Image::ListSectorIds(int slot, std::uint8_t* destination, int capacity) {
     }
     file_.Skip(Le16(header + kRecordDataSizeOffset));
   }
+  Answer(outcome, met);
   return written;
 }
 

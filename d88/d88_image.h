@@ -22,8 +22,9 @@
 //     0x0E   2  data size; the next record starts 16 + data size bytes later
 //     0x10      data
 //
-// The reader prints nothing: every failure comes back as false or as a byte count of 0, and
-// what the dump says of a sector comes back as a SectorHealth for the caller to judge.
+// The reader prints nothing: every call answers with what it got and, asked with an Outcome,
+// how it ended (outcome.h), worked out from the reads it made; what the dump says of a sector
+// comes back as a SectorHealth for the caller to judge.
 #ifndef D88CUT_D88_D88_IMAGE_H_
 #define D88CUT_D88_D88_IMAGE_H_
 
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "d88/file_reader.h"
+#include "d88/outcome.h"
 
 namespace d88 {
 
@@ -110,10 +112,6 @@ struct SectorReport {
   SectorHealth health;
 };
 
-// How one call ended: with all it asked for, at the end of what the dump holds (a sector missing
-// or short, the end of the file), or cut short by a failed read or by memory running out.
-enum class Outcome { kWhole, kEnd, kReadFailed, kOutOfMemory };
-
 // What look-ups have cost since the file was opened, for tests and the benchmark.
 struct ReaderStats {
   std::int64_t track_walks = 0;     // tracks walked to build an index
@@ -127,23 +125,12 @@ class D88Image {
  public:
   // Opens the file and walks the chain of image headers. A null path only closes.
   // False only when the file cannot be opened as a file of bytes (a directory cannot, nor a pipe
-  // longer than FileReader::kMaxStreamSize); a file with no complete header has 0 images.
-  bool Open(const char* path);
+  // longer than FileReader::kMaxStreamSize); a file with no complete header has 0 images. With
+  // `outcome`, kWhole, or the failure the open met: memory (opened or not), or a failed read that
+  // ended the chain early.
+  bool Open(const char* path, Outcome* outcome = nullptr);
   void Close();
   int ImageCount() const { return image_count_; }
-  // Whether a read of the file has failed since it was opened, as against meeting its end. A
-  // failed read makes the look-up that met it come back short, as the end of the file would.
-  bool ReadFailed() const { return file_.ReadFailed(); }
-  // How many reads have failed since the file was opened, so that a caller can tell whether
-  // its own look-ups met a failure.
-  std::int64_t ReadFailures() const { return file_.ReadFailures(); }
-  // Whether memory ran out for the file (see FileReader::OutOfMemory): a pipe too long to hold, a
-  // track index, a comparison of copies, a report. The look-up it served came back short and
-  // counts among the failed reads; how many of those were memory's.
-  bool OutOfMemory() const { return file_.OutOfMemory(); }
-  std::int64_t MemoryFailures() const { return file_.MemoryFailures(); }
-  // Whether a read has failed for a reason other than memory since the file was opened.
-  bool ReadFailedBesidesMemory() const { return file_.ReadFailures() > file_.MemoryFailures(); }
   // The open file's identity, or null when it has none (see FileReader::Identity).
   const FileIdentity* Identity() const { return file_.Identity(); }
 
@@ -151,7 +138,8 @@ class D88Image {
   void SetSectorRange(int first_sector, int last_sector);
 
   // Makes image `index` current. On failure no image is current and every slot reads empty.
-  bool SelectImage(int index);
+  // With `outcome`, kWhole when it is current, else kEnd or the failure that kept its header.
+  bool SelectImage(int index, Outcome* outcome = nullptr);
   const char* Name() const { return name_.data(); }
   int MediaType() const { return media_type_; }
   // Entry `slot` of the current image's track table as the header holds it (0 for a slot out of
@@ -163,32 +151,40 @@ class D88Image {
   // Disk-size field of the current image (0 when none is current), and how many of those bytes
   // the file holds: fewer when the file ends inside the image. The header is always whole.
   std::uint32_t DiskSize() const { return disk_size_; }
-  // With `outcome`, whether a failed read or memory spoiled the look for the end.
+  // With `outcome`, kWhole when the file holds the whole image, kEnd when it ends inside it, or
+  // the failure that spoiled the look for the end.
   std::int64_t HeldSize(Outcome* outcome = nullptr);
 
   // Copies at most `maximum` bytes of the first record in `slot` whose ID is (c, h, r, n).
   // Returns the bytes copied; 0 when the sector is not found. With `health`, says what the dump
   // says of the sector copied (a default SectorHealth when nothing was copied); with
-  // `data_size`, the record's data-size field, or -1 when no record was found.
+  // `data_size`, the record's data-size field, or -1 when no record was found. With `outcome`,
+  // kWhole when all `maximum` bytes were copied, kEnd when the sector is missing or holds fewer,
+  // or the failure met on the way, in the track's walk or the comparison of copies included.
   int ReadSector(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
-                 SectorHealth* health = nullptr, int* data_size = nullptr);
+                 SectorHealth* health = nullptr, int* data_size = nullptr,
+                 Outcome* outcome = nullptr);
 
   // Reads `total` bytes from consecutive sectors of 128 << n bytes each, starting at (c, h, r, n)
   // in `slot` and moving to the next slot after the last sector number. Returns the bytes of the
   // whole pieces read before the first sector that was missing or short. With `reports`, it is
   // cleared and given one report per sector looked for, in run order, the one that stopped the
-  // run included. With `outcome`, how the run ended.
+  // run included. With `outcome`, how the run ended: kWhole with all `total` bytes, kEnd at a
+  // missing or short sector, or the failure met on the way (which a comparison of copies may
+  // meet with the run still whole).
   int ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
                   std::vector<SectorReport>* reports = nullptr, Outcome* outcome = nullptr);
 
   // Whether ReadSector would find (c, h, r, n) in `slot`, without copying its data. When it
   // would, `data_size` gets the record's data-size field and `health` what the dump says of it.
+  // With `outcome`, kWhole when found, kEnd when not, or the failure met on the way.
   bool FindSector(int slot, int c, int h, int r, int n, int* data_size = nullptr,
-                  SectorHealth* health = nullptr);
+                  SectorHealth* health = nullptr, Outcome* outcome = nullptr);
 
   // Stores the C, H, R, N bytes of each record of `slot` that a look-up can reach, 4 bytes each,
-  // in file order: the records of the track's walk.
-  int ListSectorIds(int slot, std::uint8_t* destination, int capacity);
+  // in file order: the records of the track's walk. With `outcome`, kWhole when the walk ended by
+  // its counts or the room ran out, kEnd when the file ended inside a header, or kReadFailed.
+  int ListSectorIds(int slot, std::uint8_t* destination, int capacity, Outcome* outcome = nullptr);
 
   ReaderStats Stats() const;
 
@@ -214,7 +210,7 @@ class D88Image {
   struct TrackIndex {
     std::int64_t start = -1;  // -1: holds nothing
     std::uint64_t last_use = 0;
-    bool whole = false;  // no read failed during the walk
+    bool whole = false;  // no read failed during the walk, nor memory
     // The walk ended at its last record by that record's count or by the bound, which another
     // walk reaching the record at another position need not do; otherwise the next header was
     // cut short or had a count of 0, which ends every walk that gets there.
@@ -228,9 +224,10 @@ class D88Image {
   std::int64_t TrackPosition(int slot) const;
   void ClearCurrentImage();
   void ForgetTracks();
-  // The index of the track that starts at `start`, walking it when no index is kept for it.
-  TrackIndex& Index(std::int64_t start);
-  void Walk(TrackIndex& track);
+  // The index of the track that starts at `start`, walking it when no index is kept for it. A
+  // walk notes in `met` what its reads and its memory met.
+  TrackIndex& Index(std::int64_t start, Outcome& met);
+  void Walk(TrackIndex& track, Outcome& met);
   // Records that a walk took from another: that walk's records [from, to), which are this walk's
   // from + shift on.
   struct Taken {
@@ -239,11 +236,12 @@ class D88Image {
     std::size_t to;
     std::int64_t shift;
   };
-  void WalkRecords(TrackIndex& track);
+  void WalkRecords(TrackIndex& track, Outcome& met);
   void MergeTaken(TrackIndex& track, const Taken& range);
   // The record header at the current position, from the buffer or else read into `copy` (16
-  // bytes), moving past it; null when the file does not hold it in full.
-  const std::uint8_t* NextHeader(std::uint8_t* copy);
+  // bytes), moving past it; null, with the read's outcome noted in `met`, when the file does not
+  // hold it in full.
+  const std::uint8_t* NextHeader(std::uint8_t* copy, Outcome& met);
   // Gives the record just put at the end of the track's records its place in by_id, as the
   // record at position `index` of the walk.
   static void AddRecord(TrackIndex& track, int index);
@@ -251,28 +249,19 @@ class D88Image {
   // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
   static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
   // The same for (c, h, r, n) in `slot`; `track` is the index it was looked up in, if any.
-  std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track);
-  SectorHealth Health(TrackIndex& track, std::int64_t found);
-  bool CopiesDiffer(const TrackIndex& track, std::int64_t found);
-  // Runs `allocation`; false, with the look-up counted as failed for lack of memory, when memory
-  // runs out.
-  template <typename Allocation>
-  bool Allocated(Allocation allocation);
-  // After a look-up: an index whose walk met a failed read may have ended early, and is kept
-  // for no later look-up.
+  std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track, Outcome& met);
+  SectorHealth Health(TrackIndex& track, std::int64_t found, Outcome& met);
+  bool CopiesDiffer(const TrackIndex& track, std::int64_t found, Outcome& met);
+  // After a look-up: an index whose walk met a failed read or ran out of memory may have ended
+  // early, and is kept for no later look-up.
   static void Settle(TrackIndex& track);
-  bool ByteAt(std::int64_t position);
-  std::int64_t LookForEnd();
+  bool ByteAt(std::int64_t position, Outcome& met);
+  std::int64_t LookForEnd(Outcome& met);
+  // ReadSector's work, and that of each piece of a run: what its steps met goes into `met`.
+  int ReadSectorData(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
+                     SectorHealth* health, int* data_size, Outcome& met);
   int ReadRun(int slot, int c, int h, int r, int n, std::uint8_t* destination, int total,
-              std::vector<SectorReport>* reports);
-  // The failures counted so far, and what a call that began with `before` met: a call's own
-  // outcome, until the file reader gives one of its own.
-  struct Failures {
-    std::int64_t reads;
-    std::int64_t memory;
-  };
-  Failures Counted() const { return {file_.ReadFailures(), file_.MemoryFailures()}; }
-  Outcome Since(const Failures& before, bool whole) const;
+              std::vector<SectorReport>* reports, Outcome& met);
 
   FileReader file_;
   int image_count_ = 0;

@@ -12,8 +12,17 @@
 
 namespace d88 {
 
-bool FileReader::Open(const char* path) {
+bool FileReader::Open(const char* path, Outcome* outcome) {
   Close();
+  Outcome met = Outcome::kWhole;
+  const bool opened = OpenPath(path, met);
+  if (outcome != nullptr) {
+    *outcome = met;
+  }
+  return opened;
+}
+
+bool FileReader::OpenPath(const char* path, Outcome& outcome) {
   OpenedFile file;
   // The system's form of the name takes memory (UTF-16 on Windows), before anything is opened.
   try {
@@ -21,16 +30,13 @@ bool FileReader::Open(const char* path) {
       return false;
     }
   } catch (const std::bad_alloc&) {
-    CountMemoryFailure();
+    outcome = Outcome::kOutOfMemory;
     return false;
   }
   state_.open = true;
   state_.file = file;
-  if (!(file.can_seek ? ResizeBuffer(kBufferSize) : ReadWhole())) {
-    // Whether memory ran out outlives the file, for the caller to say why it did not open.
-    const std::int64_t memory_failures = state_.memory_failures;
+  if (!(file.can_seek ? ResizeBuffer(kBufferSize, outcome) : ReadWhole(outcome))) {
     Close();
-    state_.memory_failures = memory_failures;
     return false;
   }
   return true;
@@ -38,11 +44,11 @@ bool FileReader::Open(const char* path) {
 
 void* (*allocate_buffer)(std::size_t size) = std::malloc;
 
-bool FileReader::ResizeBuffer(std::int64_t size) {
+bool FileReader::ResizeBuffer(std::int64_t size, Outcome& outcome) {
   std::unique_ptr<std::uint8_t, BufferRelease> grown(
       static_cast<std::uint8_t*>(allocate_buffer(static_cast<std::size_t>(size))));
   if (grown == nullptr) {
-    CountMemoryFailure();
+    outcome = Outcome::kOutOfMemory;
     return false;
   }
   // What a stream read whole holds so far goes along.
@@ -63,7 +69,7 @@ void FileReader::Close() {
   state_ = State();
 }
 
-bool FileReader::ReadWhole() {
+bool FileReader::ReadWhole(Outcome& outcome) {
   state_.whole = true;
   state_.buffer_start = 0;
   state_.buffer_length = 0;
@@ -71,7 +77,7 @@ bool FileReader::ReadWhole() {
   constexpr std::int64_t kLimit = kMaxStreamSize + 1;
   while (state_.buffer_length < kLimit) {
     if (state_.buffer_length == state_.buffer_size &&
-        !ResizeBuffer(std::min(kLimit, std::max(kBufferSize, 2 * state_.buffer_length)))) {
+        !ResizeBuffer(std::min(kLimit, std::max(kBufferSize, 2 * state_.buffer_length)), outcome)) {
       return false;
     }
     const std::int64_t got =
@@ -79,8 +85,11 @@ bool FileReader::ReadWhole() {
                          state_.buffer_size - state_.buffer_length);
     if (got <= 0) {
       // What came before a failed read is kept, and the failure is known to the caller.
-      state_.stream_failed = got < 0;
-      state_.read_failures += state_.stream_failed ? 1 : 0;
+      if (got < 0) {
+        state_.stream_failed = true;
+        state_.read_failed = true;
+        outcome = Outcome::kReadFailed;
+      }
       break;
     }
     state_.buffer_length += got;
@@ -88,43 +97,45 @@ bool FileReader::ReadWhole() {
   return state_.buffer_length <= kMaxStreamSize;
 }
 
-bool FileReader::Fill(std::int64_t position) {
+Outcome FileReader::Fill(std::int64_t position) {
   if (state_.whole) {
-    state_.read_failures += state_.stream_failed ? 1 : 0;
-    return false;
+    return state_.stream_failed ? Outcome::kReadFailed : Outcome::kEnd;
   }
   state_.buffer_start = position;
   state_.buffer_length = 0;
   const std::int64_t got =
       system::ReadAt(state_.file.handle, position, state_.buffer.get(), kBufferSize);
   if (got < 0) {
-    ++state_.read_failures;
-    return false;
+    state_.read_failed = true;
+    return Outcome::kReadFailed;
   }
   state_.buffer_length = got;
-  return got > 0;
+  return got > 0 ? Outcome::kWhole : Outcome::kEnd;
 }
 
-std::int64_t FileReader::Read(std::uint8_t* destination, std::int64_t count) {
+ReadResult FileReader::Read(std::uint8_t* destination, std::int64_t count) {
+  ReadResult result;
   if (!state_.open || state_.position < 0) {
-    return 0;
+    result.outcome = count > 0 ? Outcome::kEnd : Outcome::kWhole;
+    return result;
   }
-  std::int64_t done = 0;
-  while (done < count) {
+  while (result.bytes < count) {
     const std::int64_t held_from = state_.position - state_.buffer_start;
     if (held_from < 0 || held_from >= state_.buffer_length) {
-      if (!Fill(state_.position)) {
+      const Outcome filled = Fill(state_.position);
+      if (filled != Outcome::kWhole) {
+        result.outcome = filled;
         break;
       }
       continue;
     }
-    const std::int64_t take = std::min(count - done, state_.buffer_length - held_from);
-    std::memcpy(destination + done, state_.buffer.get() + held_from,
+    const std::int64_t take = std::min(count - result.bytes, state_.buffer_length - held_from);
+    std::memcpy(destination + result.bytes, state_.buffer.get() + held_from,
                 static_cast<std::size_t>(take));
-    done += take;
+    result.bytes += take;
     state_.position += take;
   }
-  return done;
+  return result;
 }
 
 }  // namespace d88

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "d88/outcome.h"
+
 namespace d88 {
 
 // What tells one file from every other: device and inode, or volume serial and file index.
@@ -42,6 +44,13 @@ struct BufferRelease {
   void operator()(std::uint8_t* memory) const { std::free(memory); }
 };
 
+// What one read got: the bytes, and whether that was all it asked for, the end of the file, or a
+// read that failed.
+struct ReadResult {
+  std::int64_t bytes = 0;
+  Outcome outcome = Outcome::kWhole;
+};
+
 class FileReader {
  public:
   // 64 KiB holds about fifteen tracks of a two-sided 16-sector disk (4,352 bytes a track), so a
@@ -57,8 +66,9 @@ class FileReader {
 
   // Opens `path` (UTF-8 on Windows, bytes elsewhere) for reading. False when it cannot be read as
   // a file of bytes: missing, a directory, unreadable, a stream longer than kMaxStreamSize, or
-  // one that memory cannot hold (OutOfMemory() then says so).
-  bool Open(const char* path);
+  // one that memory cannot hold. With `outcome`, kOutOfMemory when memory ran out, kReadFailed
+  // when a stream read whole at open ended with a failed read (and opened with what came before).
+  bool Open(const char* path, Outcome* outcome = nullptr);
   void Close();
   bool IsOpen() const { return state_.open; }
 
@@ -67,9 +77,10 @@ class FileReader {
   void Seek(std::int64_t position) { state_.position = position; }
   // Moves forward from the current position.
   void Skip(std::int64_t count) { state_.position += count; }
-  // Reads up to `count` bytes; returns how many were read, fewer at the end of the file or when
-  // the read failed.
-  std::int64_t Read(std::uint8_t* destination, std::int64_t count);
+  // Reads up to `count` bytes: how many were read, and kWhole when that is `count`, kEnd when
+  // the file ends first, kReadFailed when a read failed first. Past the end of a stream whose
+  // read failed every read fails: what lay there is unknown, not absent.
+  [[nodiscard]] ReadResult Read(std::uint8_t* destination, std::int64_t count);
   // The `count` bytes at the current position, moving past them, when the buffer holds them
   // already; null, with nothing moved or read, when it does not, and Read is then the way. A walk
   // of a track takes its headers so, with no copy and no call for each.
@@ -82,22 +93,8 @@ class FileReader {
     state_.position += count;
     return state_.buffer.get() + held_from;
   }
-  // Whether a read has failed since the file was opened: a short read that was not the end.
-  bool ReadFailed() const { return state_.read_failures > 0; }
-  // How many reads have failed since the file was opened, so that a caller can tell whether its
-  // own reads met a failure. Past the end of a stream whose read failed every read fails: what
-  // lay there is unknown, not absent.
-  std::int64_t ReadFailures() const { return state_.read_failures; }
-
-  // Whether memory ran out for the file since it was opened: for its buffer, or for what a caller
-  // needed to answer a look-up (CountMemoryFailure). Such a look-up comes back short, and counts
-  // as a failed read too, since what it would have found is unknown, not absent.
-  bool OutOfMemory() const { return state_.memory_failures > 0; }
-  std::int64_t MemoryFailures() const { return state_.memory_failures; }
-  void CountMemoryFailure() {
-    ++state_.memory_failures;
-    ++state_.read_failures;
-  }
+  // Whether any read has failed since the file was opened: a summary of the reads' outcomes.
+  bool ReadFailed() const { return state_.read_failed; }
 
   // The open file's identity, by which no output replaces it under any name; null when the
   // system gives none (a Windows pipe, which no file name leads to).
@@ -106,14 +103,16 @@ class FileReader {
   }
 
  private:
-  // Fills the buffer from `position`; false when no byte is there.
-  bool Fill(std::int64_t position);
+  // Open's work, the failure it met in `outcome`.
+  bool OpenPath(const char* path, Outcome& outcome);
+  // Fills the buffer from `position`: kWhole when a byte is there, kEnd at the end of the file,
+  // kReadFailed when the read failed.
+  Outcome Fill(std::int64_t position);
   // Reads a stream that cannot seek whole into the buffer; false when it is too long, or too long
-  // for the memory.
-  bool ReadWhole();
-  // Makes the buffer `size` bytes long; false, with a memory failure counted, when memory runs
-  // out.
-  bool ResizeBuffer(std::int64_t size);
+  // for the memory (`outcome` then kOutOfMemory). A failed read ends it with kReadFailed.
+  bool ReadWhole(Outcome& outcome);
+  // Makes the buffer `size` bytes long; false, with `outcome` kOutOfMemory, when memory runs out.
+  bool ResizeBuffer(std::int64_t size, Outcome& outcome);
 
   // Everything that belongs to one open file; a closed reader holds the defaults.
   struct State {
@@ -121,8 +120,7 @@ class FileReader {
     OpenedFile file;
     bool whole = false;          // the buffer holds the whole file from position 0
     bool stream_failed = false;  // the stream read whole ended with a failed read
-    std::int64_t read_failures = 0;
-    std::int64_t memory_failures = 0;
+    bool read_failed = false;    // a read has failed
     std::unique_ptr<std::uint8_t, BufferRelease> buffer;
     std::int64_t buffer_size = 0;
     std::int64_t buffer_start = 0;  // file position of buffer[0]

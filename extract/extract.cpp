@@ -62,13 +62,16 @@ const char* ProgramName(int argc, const char* const argv[]) {
 }
 
 void Run::AccountFailed() {
-  account_failed_ = true;
-  NoteFailures();
+  account_.out_of_memory = true;
 }
 
-void Run::NoteFailures() {
-  account_.read_failed = reader_.ReadFailedBesidesMemory();
-  account_.out_of_memory = reader_.OutOfMemory() || account_failed_;
+d88::Outcome Run::Note(d88::Outcome outcome) {
+  if (outcome == d88::Outcome::kReadFailed) {
+    account_.read_failed = true;
+  } else if (outcome == d88::Outcome::kOutOfMemory) {
+    account_.out_of_memory = true;
+  }
+  return outcome;
 }
 
 bool Run::Open(const char* path) {
@@ -81,8 +84,9 @@ bool Run::Open(const char* path) {
     RunPrinter::NotOpened(account_);
     return false;
   }
-  if (!reader_.Open(path)) {
-    NoteFailures();
+  d88::Outcome opened = d88::Outcome::kWhole;
+  if (!reader_.Open(path, &opened)) {
+    Note(opened);
     // Asked by the same rule as --help, but answered alone, as a question that was meant.
     account_.version_answered = version_answer_ != nullptr && !account_.out_of_memory;
     if (account_.version_answered) {
@@ -95,7 +99,7 @@ bool Run::Open(const char* path) {
   account_.opened = true;
   account_.images_looked_at = reader_.ImageCount();
   reader_.SetSectorRange(kFirstSector, kLastSector);
-  NoteFailures();
+  Note(opened);
   printer_.Failures(account_);
   account_.not_a_d88_file = !CanBeD88File();
   Reserve(account_.images, static_cast<std::size_t>(reader_.ImageCount()));
@@ -109,24 +113,33 @@ bool Run::Open(const char* path) {
 // for a file whose first header fails.
 bool Run::CanBeD88File() {
   const int count = reader_.ImageCount();
-  if (count > 0 && reader_.SelectImage(0) && d88::PlausibleHeader(reader_)) {
+  if (count > 0 && SelectInReader(0) && d88::PlausibleHeader(reader_)) {
     return true;
   }
   for (int i = 0; i < count; ++i) {
-    reader_.SelectImage(i);
+    SelectInReader(i);
     if (Recognise(ReadLabel(nullptr)) != nullptr) {
       return true;
     }
   }
-  NoteFailures();
   return account_.read_failed || account_.out_of_memory;
+}
+
+bool Run::SelectInReader(int index) {
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const bool selected = reader_.SelectImage(index, &outcome);
+  Note(outcome);
+  return selected;
 }
 
 // Reads the current image's label sector into the buffer; the bytes read. With `size`, the
 // record's data size, or -1 when no record has the label's ID.
 int Run::ReadLabel(int* size) {
-  return reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.get(),
-                            kLabelSectorMaximum, nullptr, size);
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const int got = reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.get(),
+                                     kLabelSectorMaximum, nullptr, size, &outcome);
+  Note(outcome);
+  return got;
 }
 
 // The disk whose label the buffer starts with, or none. Decided before any cut, which fills the
@@ -146,15 +159,14 @@ const DiskKind* Run::Recognise(int label_bytes) const {
 void Run::SelectImage(int index) {
   image_ = ImageAccount{};
   image_.index = index;
-  reader_.SelectImage(index);
+  SelectInReader(index);
   std::memcpy(image_.name.data(), reader_.Name(), image_.name.size());
   image_.media_type = reader_.MediaType();
   image_.disk_size = reader_.DiskSize();
   // A read that fails while the end is looked for could pass for it: the failure is said instead.
   d88::Outcome outcome = d88::Outcome::kWhole;
   const std::int64_t held = reader_.HeldSize(&outcome);
-  const bool looked = outcome == d88::Outcome::kWhole || outcome == d88::Outcome::kEnd;
-  image_.held = looked ? held : image_.disk_size;
+  image_.held = d88::Failed(Note(outcome)) ? image_.disk_size : held;
   RunPrinter::ImageSelected(account_, image_);
 
   int size = -1;
@@ -168,7 +180,6 @@ void Run::SelectImage(int index) {
                   std::max(size, 0),
                   label >= kLabelLength,
                   {}};
-  NoteFailures();
   printer_.Failures(account_);
   image_.kind = Recognise(label);
   if (image_.kind != nullptr) {
@@ -205,6 +216,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
   const SectorId first = FirstSector(extent);
   const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
                                       buffer_.get(), total, &file.sectors, &outcome);
+  Note(outcome);
   // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
   file.kept = std::max(0, got - skip);
   switch (outcome) {
@@ -225,7 +237,6 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
       file.write = WriteOutcome::kOutOfMemory;
       break;
   }
-  NoteFailures();
   printer_.FileRead(account_, file);
   if (file.write == WriteOutcome::kWritten) {
     // The D88 file is never replaced, under any name that leads to it: the rest of the run still
@@ -256,7 +267,10 @@ void Run::DescribeTracks() {
   try {
     std::vector<std::uint8_t> ids(std::size_t{kMaxRecordsListed} * 4);
     for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
-      const int bytes = reader_.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()));
+      d88::Outcome listed = d88::Outcome::kWhole;
+      const int bytes =
+          reader_.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()), &listed);
+      Note(listed);
       TrackRecords track;
       track.slot = slot;
       for (int at = 0; at + 4 <= bytes; at += 4) {
@@ -268,8 +282,7 @@ void Run::DescribeTracks() {
                  earlier.n == record.n;
         };
         record.later_copy = std::any_of(track.records.begin(), track.records.end(), same_id);
-        if (record.later_copy || reader_.FindSector(slot, record.c, record.h, record.r, record.n,
-                                                    nullptr, &record.health)) {
+        if (record.later_copy || Found(slot, record)) {
           track.records.push_back(record);
         }
       }
@@ -280,7 +293,14 @@ void Run::DescribeTracks() {
   } catch (const std::bad_alloc&) {
     AccountFailed();
   }
-  NoteFailures();
+}
+
+bool Run::Found(int slot, TrackRecord& record) {
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const bool found = reader_.FindSector(slot, record.c, record.h, record.r, record.n, nullptr,
+                                        &record.health, &outcome);
+  Note(outcome);
+  return found;
 }
 
 void Run::FinishImage() {

@@ -51,10 +51,13 @@ class Run {
  private:
   // Memory ran out for the account itself, or for the buffer.
   void AccountFailed();
-  // The reader's failures, into the account.
-  void NoteFailures();
-  const DiskKind* Recognise(int label_bytes) const;
+  // A failure that a call of the reader answered with, into the account; returns the outcome.
+  d88::Outcome Note(d88::Outcome outcome);
+  // The reader's calls whose outcomes go into the account.
+  bool SelectInReader(int index);
   int ReadLabel(int* size);
+  bool Found(int slot, TrackRecord& record);
+  const DiskKind* Recognise(int label_bytes) const;
   bool CanBeD88File();
   void DescribeTracks();
 
@@ -63,7 +66,6 @@ class Run {
   d88::D88Image reader_;
   std::unique_ptr<std::uint8_t, d88::BufferRelease> buffer_;
   RunAccount account_;
-  bool account_failed_ = false;
   ImageAccount image_;
   FileAccount file_;  // a file the image's account had no room for
   RunPrinter printer_;

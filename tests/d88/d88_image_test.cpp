@@ -82,12 +82,20 @@ TEST(LittleEndian, AssemblesLowByteFirst) {
 }
 
 TEST_F(D88ImageTest, OpenFailsOnlyForAFileThatCannotBeOpened) {
-  EXPECT_FALSE(image_.Open((dir_ / "missing.d88").string().c_str()));
+  // Each outcome starts as one that no call here may answer with, so that each must say its own:
+  // a file that is not there is no failed read, nor memory run out.
+  d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+  EXPECT_FALSE(image_.Open((dir_ / "missing.d88").string().c_str(), &outcome));
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
   EXPECT_EQ(image_.ImageCount(), 0);
-  EXPECT_FALSE(image_.SelectImage(0));
+  outcome = d88::Outcome::kOutOfMemory;
+  EXPECT_FALSE(image_.SelectImage(0, &outcome));
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);
   OpenBytes({});
   EXPECT_EQ(image_.ImageCount(), 0);
-  EXPECT_TRUE(image_.Open(nullptr));
+  outcome = d88::Outcome::kOutOfMemory;
+  EXPECT_TRUE(image_.Open(nullptr, &outcome));
+  EXPECT_EQ(outcome, d88::Outcome::kWhole);
   EXPECT_FALSE(image_.SelectImage(0));
 }
 
@@ -206,9 +214,10 @@ TEST(D88ImageDefaults, ANewReader) {
   EXPECT_EQ(reader.ImageCount(), 0);
   EXPECT_EQ(reader.MediaType(), -1);
   EXPECT_STREQ(reader.Name(), "");
-  EXPECT_FALSE(reader.ReadFailed());
   std::uint8_t byte = 0;
-  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1), 0);
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1, nullptr, nullptr, &outcome), 0);
+  EXPECT_EQ(outcome, d88::Outcome::kEnd);  // nothing there, and nothing failed
 
   TempDir dir;
   WriteFile(dir / "disk.d88", StandardDisk().Build());
@@ -283,8 +292,10 @@ TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
     SCOPED_TRACE(maximum);
     d88::SectorHealth health;
     health.status = 0xB0;
-    EXPECT_EQ(image_.ReadSector(0, 0, 0, 1, 1, out.data(), maximum, &health), 0);
+    d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+    EXPECT_EQ(image_.ReadSector(0, 0, 0, 1, 1, out.data(), maximum, &health, nullptr, &outcome), 0);
     EXPECT_TRUE(health.Sound());
+    EXPECT_EQ(outcome, d88::Outcome::kWhole);  // all of nothing
   }
   // Nothing to copy is nothing to look up.
   OpenImage(disk);
@@ -495,10 +506,11 @@ class ReadSectorsTest : public D88ImageTest {
     out.resize(total);
     return out;
   }
-  Bytes Run(int slot, int c, int h, int r, int n, int total) {
+  // With `outcome`, how the run ended.
+  Bytes Run(int slot, int c, int h, int r, int n, int total, d88::Outcome* outcome = nullptr) {
     const std::size_t wanted = static_cast<std::size_t>(total > 0 ? total : 0);
     Bytes out(wanted + 64, 0xEE);
-    const int got = image_.ReadSectors(slot, c, h, r, n, out.data(), total);
+    const int got = image_.ReadSectors(slot, c, h, r, n, out.data(), total, nullptr, outcome);
     EXPECT_LE(got, std::max(total, 0));
     EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(wanted), out.end(), [](std::uint8_t b) {
       return b == 0xEE;
@@ -535,21 +547,25 @@ TEST_F(ReadSectorsTest, LastPieceReadsOnlyWhatIsStillWanted) {
 }
 
 TEST_F(ReadSectorsTest, NothingToReadForBadArguments) {
+  // Asking nothing gets all of it; a size code no sector can have gets the end at once.
   struct Case {
     const char* what;
     int n;
     int total;
+    d88::Outcome outcome;
   };
-  const Case cases[] = {{"total 0", 1, 0},
-                        {"negative total", 1, -1},
-                        {"N -1", -1, 256},
-                        {"N 24", 24, 256},
-                        {"N 31", 31, 256},
-                        {"N 200", 200, 256},
-                        {"INT_MIN total", 1, -2147483647 - 1}};
+  const Case cases[] = {{"total 0", 1, 0, d88::Outcome::kWhole},
+                        {"negative total", 1, -1, d88::Outcome::kWhole},
+                        {"N -1", -1, 256, d88::Outcome::kEnd},
+                        {"N 24", 24, 256, d88::Outcome::kEnd},
+                        {"N 31", 31, 256, d88::Outcome::kEnd},
+                        {"N 200", 200, 256, d88::Outcome::kEnd},
+                        {"INT_MIN total", 1, -2147483647 - 1, d88::Outcome::kWhole}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_TRUE(Run(0, 0, 0, 1, c.n, c.total).empty());
+    d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+    EXPECT_TRUE(Run(0, 0, 0, 1, c.n, c.total, &outcome).empty());
+    EXPECT_EQ(outcome, c.outcome);
   }
 }
 
@@ -613,13 +629,20 @@ TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
   ASSERT_EQ(image_.ListSectorIds(7, ids.data(), 16), 12);
   EXPECT_TRUE(
       SameBytes(Bytes({3, 1, 9, 1, 3, 1, 2, 0, 200, 7, 2, 3, 0xEE, 0xEE, 0xEE, 0xEE}), ids));
-  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 12), 12);
-  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 7), 4);
-  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 4), 4);
-  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), 3), 0);
-  EXPECT_EQ(image_.ListSectorIds(7, ids.data(), -4), 0);
-  EXPECT_EQ(image_.ListSectorIds(6, ids.data(), 16), 0);
-  EXPECT_EQ(image_.ListSectorIds(164, ids.data(), 16), 0);
+  // Room for fewer records, or none, and slots with no track: each listing is whole, by the
+  // walk's rule or the room's, with no end of the file met.
+  struct Case {
+    int slot;
+    int capacity;
+    int listed;
+  };
+  for (const Case& c : {Case{7, 12, 12}, Case{7, 7, 4}, Case{7, 4, 4}, Case{7, 3, 0},
+                        Case{7, -4, 0}, Case{6, 16, 0}, Case{164, 16, 0}}) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " room " << c.capacity);
+    d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+    EXPECT_EQ(image_.ListSectorIds(c.slot, ids.data(), c.capacity, &outcome), c.listed);
+    EXPECT_EQ(outcome, d88::Outcome::kWhole);
+  }
 }
 
 // A record with a count of 0 is reached by no look-up, and is not listed either.
@@ -1414,25 +1437,28 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
   struct Answer {
     Bytes data;
     d88::SectorHealth health;
+    d88::Outcome outcome = d88::Outcome::kWhole;
   };
   const auto look_up = [this]() {
     std::vector<Answer> answers;
     Answer found;
     int size = 0;
-    found.data.assign(image_.FindSector(0, 0, 0, 3, 1, &size, &found.health) ? 1 : 0, 0);
+    found.data.assign(
+        image_.FindSector(0, 0, 0, 3, 1, &size, &found.health, &found.outcome) ? 1 : 0, 0);
     found.data.push_back(static_cast<std::uint8_t>(size));
     answers.push_back(found);
     for (const int r : {3, 1, 1, 3}) {
       Answer answer;
       answer.data = Bytes(256);
-      const int got = image_.ReadSector(0, 0, 0, r, 1, answer.data.data(), 256, &answer.health);
+      const int got = image_.ReadSector(0, 0, 0, r, 1, answer.data.data(), 256, &answer.health,
+                                        nullptr, &answer.outcome);
       answer.data.resize(static_cast<std::size_t>(got));
       answers.push_back(answer);
     }
     Answer other;
     other.data = Bytes(256);
-    other.data.resize(static_cast<std::size_t>(
-        image_.ReadSector(1, 0, 1, 1, 1, other.data.data(), 256, &other.health)));
+    other.data.resize(static_cast<std::size_t>(image_.ReadSector(
+        1, 0, 1, 1, 1, other.data.data(), 256, &other.health, nullptr, &other.outcome)));
     answers.push_back(other);
     return answers;
   };
@@ -1465,8 +1491,15 @@ TEST_F(D88ImageTest, AFailedReadSpoilsNoLaterLookUp) {
       spoilt = look_up();
       ASSERT_TRUE(fault.Failed());
     }
-    ASSERT_TRUE(image_.ReadFailed());
+    // The look-up that met the failure says so, and one that comes back short met a failure.
+    ASSERT_TRUE(std::any_of(spoilt.begin(), spoilt.end(), [](const Answer& answer) {
+      return answer.outcome == d88::Outcome::kReadFailed;
+    }));
     for (std::size_t i = 0; i < spoilt.size(); ++i) {
+      EXPECT_EQ(clean[i].outcome, d88::Outcome::kWhole);
+      if (spoilt[i].data.size() < clean[i].data.size()) {
+        EXPECT_EQ(spoilt[i].outcome, d88::Outcome::kReadFailed);
+      }
       // Short, or the bytes of the sector, never other bytes; and no false differing copy.
       const Bytes& whole = clean[i].data;
       EXPECT_TRUE(

@@ -65,19 +65,22 @@ TEST(FileReader, ReadsTheFilesBytesAcrossBufferBoundaries) {
       {size - 4, 16}, {size, 16},       {size + 100, 16},
       {0, size + 10}, {kBuffer + 5, 0}, {-1, 16},
       {size - 1, 1},  {kBuffer, 16},    {kBuffer - 1, 1},  // the byte just before what is held
-      {-5, 16},
+      {-5, 16},       {-1, 0},          {-1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
     Bytes got(static_cast<std::size_t>(c.count) + 1, 0xEE);
     reader.Seek(c.position);
-    got.resize(static_cast<std::size_t>(reader.Read(got.data(), c.count)));
+    const d88::ReadResult read = reader.Read(got.data(), c.count);
+    got.resize(static_cast<std::size_t>(read.bytes));
     Bytes expected;
     if (c.position >= 0 && c.position < size) {
       const auto end = std::min(size, c.position + c.count);
       expected.assign(file.begin() + c.position, file.begin() + end);
     }
     EXPECT_TRUE(SameBytes(expected, got));
+    // All that was asked for, or the end: before the start and past the end are short, not failed.
+    EXPECT_EQ(read.outcome, read.bytes == c.count ? d88::Outcome::kWhole : d88::Outcome::kEnd);
   }
   // Reads before the start and past the end are short, not failed.
   EXPECT_FALSE(reader.ReadFailed());
@@ -112,7 +115,7 @@ TEST(FileReader, TakeGivesOnlyWhatTheBufferHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.position << " for " << c.count);
     reader.Seek(0);
-    ASSERT_EQ(reader.Read(&byte, 1), 1);  // the buffer holds the first kBuffer bytes
+    ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);  // the buffer holds the first kBuffer bytes
     reader.Seek(c.position);
     const std::uint8_t* taken = reader.Take(c.count);
     ASSERT_EQ(taken != nullptr, c.held);
@@ -121,14 +124,14 @@ TEST(FileReader, TakeGivesOnlyWhatTheBufferHolds) {
                             Bytes(taken, taken + c.count)));
     }
     // Taken bytes are passed over; bytes not taken are left for Read.
-    ASSERT_EQ(reader.Read(&byte, 1), c.position + (c.held ? c.count : 0) >= 0 ? 1 : 0);
+    ASSERT_EQ(reader.Read(&byte, 1).bytes, c.position + (c.held ? c.count : 0) >= 0 ? 1 : 0);
     if (c.position >= 0) {
       EXPECT_EQ(byte, file[static_cast<std::size_t>(c.position + (c.held ? c.count : 0))]);
     }
   }
   // The last bytes of the file, once the buffer holds them, and none past them.
   reader.Seek(size - 16);
-  ASSERT_EQ(reader.Read(&byte, 1), 1);
+  ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);
   reader.Seek(size - 16);
   EXPECT_NE(reader.Take(16), nullptr);
   EXPECT_EQ(reader.Take(1), nullptr);
@@ -143,13 +146,13 @@ TEST(FileReader, SkipMovesFromTheCurrentPosition) {
   ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
   std::uint8_t byte = 0;
   reader.Seek(10);
-  ASSERT_EQ(reader.Read(&byte, 1), 1);
+  ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);
   reader.Skip(500);
-  ASSERT_EQ(reader.Read(&byte, 1), 1);
+  ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);
   EXPECT_EQ(byte, file[511]);
   reader.Close();
   EXPECT_FALSE(reader.IsOpen());
-  EXPECT_EQ(reader.Read(&byte, 1), 0);
+  EXPECT_EQ(reader.Read(&byte, 1).bytes, 0);
   EXPECT_FALSE(reader.ReadFailed());
 }
 
@@ -163,7 +166,10 @@ TEST(FileReader, ANewReaderHoldsNoFile) {
   EXPECT_FALSE(HoldsFile(reader, dir / "file"));
   d88::FileReader other;
   std::uint8_t byte = 0;
-  EXPECT_EQ(other.Read(&byte, 1), 0);
+  const d88::ReadResult one = other.Read(&byte, 1);
+  EXPECT_EQ(one.bytes, 0);
+  EXPECT_EQ(one.outcome, d88::Outcome::kEnd);  // nothing there, not a failure
+  EXPECT_EQ(other.Read(&byte, 0).outcome, d88::Outcome::kWhole);
   EXPECT_FALSE(other.ReadFailed());
 }
 
@@ -192,7 +198,7 @@ TEST(FileReader, ASecondOpenStartsAfresh) {
   EXPECT_EQ(WaitFor(writer), 0);
   std::uint8_t bytes[16];
   reader.Seek(500);
-  ASSERT_EQ(reader.Read(bytes, 16), 16);
+  ASSERT_EQ(reader.Read(bytes, 16).bytes, 16);
 
   Bytes file;
   for (int i = 0; i < 3; ++i) {
@@ -201,10 +207,10 @@ TEST(FileReader, ASecondOpenStartsAfresh) {
   WriteFile(dir / "file", file);
   ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
   Bytes got(16);
-  ASSERT_EQ(reader.Read(got.data(), 16), 16);  // from the first byte, with no seek
+  ASSERT_EQ(reader.Read(got.data(), 16).bytes, 16);  // from the first byte, with no seek
   EXPECT_TRUE(SameBytes(Bytes(file.begin(), file.begin() + 16), got));
   reader.Seek(2 * kBuffer + 5);  // beyond the first fill: read from the file, not from memory
-  ASSERT_EQ(reader.Read(got.data(), 16), 16);
+  ASSERT_EQ(reader.Read(got.data(), 16).bytes, 16);
   EXPECT_TRUE(
       SameBytes(Bytes(file.begin() + 2 * kBuffer + 5, file.begin() + 2 * kBuffer + 21), got));
   struct stat fifo {};
@@ -244,8 +250,8 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   ASSERT_TRUE(opened);
   EXPECT_FALSE(reader.ReadFailed());
   Bytes got(sent.size() + 1);
-  got.resize(
-      static_cast<std::size_t>(reader.Read(got.data(), static_cast<std::int64_t>(got.size()))));
+  got.resize(static_cast<std::size_t>(
+      reader.Read(got.data(), static_cast<std::int64_t>(got.size())).bytes));
   EXPECT_TRUE(SameBytes(sent, got));
 
   // An interrupted call leaves EINTR in errno; a later read that succeeds, or meets the end of a
@@ -253,10 +259,10 @@ TEST(FileReader, ASignalDoesNotCutAStreamShort) {
   WriteFile(dir / "file", sent);
   ASSERT_TRUE(reader.Open((dir / "file").string().c_str()));
   errno = EINTR;
-  EXPECT_EQ(reader.Read(got.data(), 16), 16);
+  EXPECT_EQ(reader.Read(got.data(), 16).bytes, 16);
   reader.Seek(static_cast<std::int64_t>(sent.size()) + 16);
   errno = EINTR;
-  EXPECT_EQ(reader.Read(got.data(), 16), 0);
+  EXPECT_EQ(reader.Read(got.data(), 16).bytes, 0);
   EXPECT_FALSE(reader.ReadFailed());
 }
 #endif
@@ -355,7 +361,7 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   ASSERT_TRUE(memory.Open("/proc/self/mem"));
   Bytes got(page, 0);
   memory.Seek(address);
-  if (memory.Read(got.data(), 16) != 16 ||
+  if (memory.Read(got.data(), 16).bytes != 16 ||
       !std::equal(got.begin(), got.begin() + 16, pattern.begin())) {
     munmap(mapped, page);
     // Under an emulator the memory behind /proc/self/mem is the emulator's own.
@@ -363,10 +369,14 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   }
   EXPECT_FALSE(memory.ReadFailed());
   memory.Seek(address + static_cast<std::int64_t>(page) - 8);
-  EXPECT_EQ(memory.Read(got.data(), 16), 8);  // the mapped bytes, then the failure
+  d88::ReadResult read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 8);  // the mapped bytes, then the failure
+  EXPECT_EQ(read.outcome, d88::Outcome::kReadFailed);
   EXPECT_TRUE(memory.ReadFailed());
   memory.Seek(address + static_cast<std::int64_t>(page));  // what failed stays unread
-  EXPECT_EQ(memory.Read(got.data(), 16), 0);
+  read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 0);
+  EXPECT_EQ(read.outcome, d88::Outcome::kReadFailed);
   munmap(mapped, page);
 
   // The end of a file is no failure, and a new file starts with none.
@@ -375,7 +385,9 @@ TEST(FileReader, TellsAFailedReadFromTheEnd) {
   ASSERT_TRUE(memory.Open((dir / "file").string().c_str()));
   EXPECT_FALSE(memory.ReadFailed());
   memory.Seek(static_cast<std::int64_t>(page) - 8);
-  EXPECT_EQ(memory.Read(got.data(), 16), 8);
+  read = memory.Read(got.data(), 16);
+  EXPECT_EQ(read.bytes, 8);
+  EXPECT_EQ(read.outcome, d88::Outcome::kEnd);
   EXPECT_FALSE(memory.ReadFailed());
 }
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,15 @@ TEST(ReaderFaults, AHeaderReadThatFailsMidWalkEndsTheLookUp) {
     ASSERT_TRUE(image.SelectImage(0));
     std::uint8_t data[256] = {};
     int got = 0;
+    d88::Outcome outcome = d88::Outcome::kWhole;
     {
       // The first read the walk makes past the header is the second record's header.
       const SystemFaults fault(1, c.error);
-      got = image.ReadSector(0, 0, 0, 3, 1, data, 256);
+      got = image.ReadSector(0, 0, 0, 3, 1, data, 256, nullptr, nullptr, &outcome);
       EXPECT_TRUE(fault.Failed());
     }
     EXPECT_EQ(got, c.expected);
-    EXPECT_EQ(image.ReadFailed(), c.expected == 0);
+    EXPECT_EQ(outcome, c.expected == 0 ? d88::Outcome::kReadFailed : d88::Outcome::kWhole);
     if (got > 0) {
       EXPECT_TRUE(SameBytes(SectorPattern(0, 3), Bytes(data, data + got)));
     }
@@ -95,19 +97,20 @@ TEST(ReaderFaults, AnImageWhoseHeaderFailsHasNoTracks) {
   ASSERT_TRUE(image.SelectImage(0));
   std::uint8_t data[256] = {};
   ASSERT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 16);
+  d88::Outcome outcome = d88::Outcome::kWhole;
   {
     const SystemFaults fault(1, IoError());
-    EXPECT_FALSE(image.SelectImage(1));
+    EXPECT_FALSE(image.SelectImage(1, &outcome));
     EXPECT_TRUE(fault.Failed());
   }
+  EXPECT_EQ(outcome, d88::Outcome::kReadFailed);
   EXPECT_EQ(image.ReadSector(0, 0, 0, 17, 1, data, 256), 0);
   EXPECT_EQ(image.ReadSectors(0, 0, 0, 17, 1, data, 256), 0);
   EXPECT_EQ(image.MediaType(), -1);
-  EXPECT_TRUE(image.ReadFailed());
 }
 
 // A file read whole as a stream (here because the test of whether it can seek fails). Past the
-// end of one whose second read failed, every read fails, each counted: what lay there is
+// end of one whose second read failed, every read fails, each saying so: what lay there is
 // unknown, not absent. Past the end of one that ended as files end, reads are short and nothing
 // fails.
 TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
@@ -148,29 +151,34 @@ TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "a stream that failed" : "a stream that ended");
     d88::FileReader reader;
+    d88::Outcome opened = d88::Outcome::kEnd;
     {
       SystemFaults faults(seek_test, IoError());
       if (fails) {
         faults.FailAlso(second_read);
       }
-      ASSERT_TRUE(reader.Open(path.c_str()));
+      ASSERT_TRUE(reader.Open(path.c_str(), &opened));
     }
     const std::int64_t held = fails ? kBuffer : static_cast<std::int64_t>(file.size());
-    const int failed_at_open = fails ? 1 : 0;
-    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
+    EXPECT_EQ(opened, fails ? d88::Outcome::kReadFailed : d88::Outcome::kWhole);
+    const d88::Outcome past_held = fails ? d88::Outcome::kReadFailed : d88::Outcome::kEnd;
     Bytes got(16);
     reader.Seek(100);
-    ASSERT_EQ(reader.Read(got.data(), 16), 16);
+    d88::ReadResult read = reader.Read(got.data(), 16);
+    ASSERT_EQ(read.bytes, 16);
+    EXPECT_EQ(read.outcome, d88::Outcome::kWhole);
     EXPECT_TRUE(SameBytes(Bytes(file.begin() + 100, file.begin() + 116), got));
-    EXPECT_EQ(reader.ReadFailures(), failed_at_open);
     for (const std::int64_t past : {held, held + 5000}) {
       reader.Seek(past);
-      EXPECT_EQ(reader.Read(got.data(), 16), 0);
+      read = reader.Read(got.data(), 16);
+      EXPECT_EQ(read.bytes, 0);
+      EXPECT_EQ(read.outcome, past_held);
     }
     // A read that runs from what came into what did not is short.
     reader.Seek(held - 8);
-    EXPECT_EQ(reader.Read(got.data(), 16), 8);
-    EXPECT_EQ(reader.ReadFailures(), fails ? 4 : 0);
+    read = reader.Read(got.data(), 16);
+    EXPECT_EQ(read.bytes, 8);
+    EXPECT_EQ(read.outcome, past_held);
     EXPECT_EQ(reader.ReadFailed(), fails);
   }
 }
@@ -237,8 +245,6 @@ TEST(ReaderFaults, EachCallSaysHowItEnded) {
   // R 3 is the last record: a run of two ends at R 4, which no record has.
   EXPECT_EQ(image.ReadSectors(0, 0, 0, 3, 1, data.data(), 512, nullptr, &outcome), 256);
   EXPECT_EQ(outcome, d88::Outcome::kEnd);
-  EXPECT_TRUE(image.ReadFailedBesidesMemory());
-  EXPECT_FALSE(image.OutOfMemory());
 
   // The file ends inside the image: the end, not a failure.
   WriteFile(dir / "short.d88", Bytes(whole.begin(), whole.end() - 10));
@@ -246,7 +252,104 @@ TEST(ReaderFaults, EachCallSaysHowItEnded) {
   ASSERT_TRUE(image.SelectImage(0));
   EXPECT_EQ(image.HeldSize(&outcome), static_cast<std::int64_t>(whole.size()) - 10);
   EXPECT_EQ(outcome, d88::Outcome::kEnd);
-  EXPECT_FALSE(image.ReadFailedBesidesMemory());
+}
+
+// Each look-up answers with the outcome of the reads it made: as on a sound file when a call of
+// its that fails is no read (an open, an fstat, a seek test), and with a failed read whenever one
+// of its reads fails, never as the end of the data. Each call of each look-up fails in turn.
+TEST(ReaderFaults, EachLookUpAnswersWithTheOutcomeOfItsReads) {
+  TempDir dir;
+  const Bytes first = LongFirstRecord().Build();
+  // A second image beyond the first fill, so that the look-ups in the first one read again.
+  WriteFile(dir / "two.d88", Concat({LongFirstRecord(), LabelOnly(kUserDiskLabel)}));
+  // The file ends inside the third record's header.
+  WriteFile(dir / "short.d88",
+            Bytes(first.begin(), first.end() - static_cast<long>(256 + kRecordHeaderBytes / 2)));
+  const std::string two = (dir / "two.d88").u8string();
+  const std::string cut = (dir / "short.d88").u8string();
+  using d88::Outcome;
+  using Call = std::function<void(d88::D88Image&, Outcome*)>;
+  // What is done before the look-up, with no failure.
+  enum class Before { kNothing, kOpen, kSelect };
+  struct LookUp {
+    const char* what;
+    const std::string* path;
+    Call call;
+    Before before;
+    Outcome clean;  // with no failure
+  };
+  std::uint8_t data[512] = {};
+  // Sector R `r` of slot 0 looked up: read for `bytes`, found, or read as a run of `bytes`.
+  const auto read_sector = [&data](int r, int bytes) -> Call {
+    return [&data, r, bytes](d88::D88Image& image, Outcome* o) {
+      image.ReadSector(0, 0, 0, r, 1, data, bytes, nullptr, nullptr, o);
+    };
+  };
+  const auto find_sector = [](int r) -> Call {
+    return [r](d88::D88Image& image, Outcome* o) {
+      image.FindSector(0, 0, 0, r, 1, nullptr, nullptr, o);
+    };
+  };
+  const auto read_sectors = [&data](int bytes) -> Call {
+    return [&data, bytes](d88::D88Image& image, Outcome* o) {
+      image.ReadSectors(0, 0, 0, 3, 1, data, bytes, nullptr, o);
+    };
+  };
+  const Call list = [&data](d88::D88Image& image, Outcome* o) {
+    image.ListSectorIds(0, data, 64, o);
+  };
+  const Call held_size = [](d88::D88Image& image, Outcome* o) { image.HeldSize(o); };
+  const LookUp look_ups[] = {
+      {"Open", &two, [&two](d88::D88Image& image, Outcome* o) { image.Open(two.c_str(), o); },
+       Before::kNothing, Outcome::kWhole},
+      {"SelectImage", &two, [](d88::D88Image& image, Outcome* o) { image.SelectImage(0, o); },
+       Before::kOpen, Outcome::kWhole},
+      {"SelectImage past the last", &two,
+       [](d88::D88Image& image, Outcome* o) { EXPECT_FALSE(image.SelectImage(2, o)); },
+       Before::kSelect, Outcome::kEnd},
+      {"ReadSector", &two, read_sector(3, 256), Before::kSelect, Outcome::kWhole},
+      {"ReadSector of a missing sector", &two, read_sector(9, 256), Before::kSelect, Outcome::kEnd},
+      {"ReadSector asking more than the sector holds", &two, read_sector(3, 512), Before::kSelect,
+       Outcome::kEnd},
+      {"FindSector", &two, find_sector(3), Before::kSelect, Outcome::kWhole},
+      {"FindSector of the lowest ID", &two, find_sector(1), Before::kSelect, Outcome::kWhole},
+      {"FindSector of a missing sector", &two, find_sector(9), Before::kSelect, Outcome::kEnd},
+      {"ReadSectors", &two, read_sectors(256), Before::kSelect, Outcome::kWhole},
+      {"ReadSectors past the last sector", &two, read_sectors(512), Before::kSelect, Outcome::kEnd},
+      {"ListSectorIds", &two, list, Before::kSelect, Outcome::kWhole},
+      {"ListSectorIds of a track the file cuts short", &cut, list, Before::kSelect, Outcome::kEnd},
+      {"HeldSize", &two, held_size, Before::kSelect, Outcome::kWhole},
+      {"HeldSize of an image the file cuts short", &cut, held_size, Before::kSelect, Outcome::kEnd},
+  };
+  const auto is_read = [](const std::string& name) {
+    return name == "pread" || name == "read" || name == "read_file";
+  };
+  for (const LookUp& look_up : look_ups) {
+    SCOPED_TRACE(look_up.what);
+    const auto answer = [&look_up](int fail_at, std::vector<SystemCall>* calls) {
+      d88::D88Image image;
+      if (look_up.before != Before::kNothing) {
+        EXPECT_TRUE(image.Open(look_up.path->c_str()));
+      }
+      if (look_up.before == Before::kSelect) {
+        EXPECT_TRUE(image.SelectImage(0));
+      }
+      // A value that no look-up here answers with: each must say how it ended.
+      Outcome outcome = Outcome::kOutOfMemory;
+      const SystemFaults faults(fail_at, IoError());
+      look_up.call(image, &outcome);
+      *calls = faults.Calls();
+      return outcome;
+    };
+    std::vector<SystemCall> calls;
+    EXPECT_EQ(answer(0, &calls), look_up.clean);
+    const std::vector<SystemCall> clean_calls = calls;
+    for (std::size_t n = 1; n <= clean_calls.size(); ++n) {
+      SCOPED_TRACE(clean_calls[n - 1].name + " " + std::to_string(n));
+      const Outcome outcome = answer(static_cast<int>(n), &calls);
+      EXPECT_EQ(outcome, is_read(clean_calls[n - 1].name) ? Outcome::kReadFailed : look_up.clean);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // say which, and no new file is left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -276,6 +277,74 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
   EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
+}
+
+// A run that describes every track, as the web page's does: each read of the D88 file that fails,
+// in a cut, a listing of a track or a look-up of one of its records, is in the run's account,
+// and no record is described otherwise than a run that failed nothing describes it.
+TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  const auto describe = [&argv]() {
+    extract::Run run(true);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    extract::RunAccount account = run.Extract(2, argv);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return account;
+  };
+  PlantOutputs();
+  std::vector<SystemCall> calls;
+  extract::RunAccount clean;
+  {
+    const SystemFaults none(0, 0);
+    clean = describe();
+    calls = none.Calls();
+  }
+  ASSERT_FALSE(clean.read_failed);
+  ASSERT_EQ(clean.images.size(), 2U);
+  const auto same_record = [](const extract::TrackRecord& a, const extract::TrackRecord& b) {
+    return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n && a.later_copy == b.later_copy &&
+           a.health.status == b.health.status && a.health.deleted_mark == b.health.deleted_mark &&
+           a.health.differing_copy == b.health.differing_copy;
+  };
+  int reads = 0;
+  for (std::size_t n = 1; n <= calls.size(); ++n) {
+    const SystemCall& call = calls[n - 1];
+    if (call.side != Side::kReader ||
+        (call.name != "pread" && call.name != "read" && call.name != "read_file")) {
+      continue;
+    }
+    ++reads;
+    SCOPED_TRACE(testing::Message() << "call " << n << ", " << call.name);
+    PlantOutputs();
+    extract::RunAccount spoilt;
+    {
+      const SystemFaults fault(static_cast<int>(n), IoError());
+      spoilt = describe();
+      ASSERT_TRUE(fault.Failed());
+    }
+    EXPECT_TRUE(spoilt.read_failed);
+    EXPECT_FALSE(spoilt.out_of_memory);
+    // A failed read of a header ends the chain of images there.
+    ASSERT_LE(spoilt.images.size(), clean.images.size());
+    for (std::size_t i = 0; i < spoilt.images.size(); ++i) {
+      for (const extract::TrackRecords& track : spoilt.images[i].tracks) {
+        const std::vector<extract::TrackRecords>& clean_tracks = clean.images[i].tracks;
+        const auto clean_track =
+            std::find_if(clean_tracks.begin(), clean_tracks.end(),
+                         [&track](const extract::TrackRecords& t) { return t.slot == track.slot; });
+        ASSERT_NE(clean_track, clean_tracks.end()) << "slot " << track.slot;
+        for (const extract::TrackRecord& record : track.records) {
+          EXPECT_TRUE(std::any_of(
+              clean_track->records.begin(), clean_track->records.end(),
+              [&](const extract::TrackRecord& other) { return same_record(record, other); }))
+              << "slot " << track.slot << " R " << record.r;
+        }
+      }
+    }
+  }
+  EXPECT_GT(reads, 2);
 }
 
 }  // namespace
