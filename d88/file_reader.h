@@ -16,13 +16,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/file_identity.h"
+
 namespace d88 {
 
-// What tells one file from every other: device and inode, or volume serial and file index.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-};
+using platform::FileIdentity;
 
 // What the operating system says of a file it has opened for reading.
 struct OpenedFile {

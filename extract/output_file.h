@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "d88/file_reader.h"
+#include "platform/file_identity.h"
 
 namespace extract {
 
@@ -38,7 +38,7 @@ enum class WriteResult {
 // Writes `size` bytes to the file `name` (UTF-8 on Windows, bytes elsewhere). `keep`, when not
 // null, is the file that `name` must not lead to.
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep);
+                            const platform::FileIdentity* keep);
 
 // What the last WriteOutputFile could neither remove nor put back, and left under a hidden name
 // beside the final one: the new file, the old one it replaced, or what an exchange of names took

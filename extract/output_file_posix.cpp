@@ -19,7 +19,7 @@
 #include <new>
 #include <string>
 
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 #include "extract/output_file.h"
 
 namespace extract {
@@ -123,7 +123,7 @@ mode_t CurrentUmask() {
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
 
-bool SameFile(const struct stat& status, const d88::FileIdentity* keep) {
+bool SameFile(const struct stat& status, const platform::FileIdentity* keep) {
   return keep != nullptr && static_cast<std::uint64_t>(status.st_dev) == keep->device &&
          static_cast<std::uint64_t>(status.st_ino) == keep->index;
 }
@@ -138,8 +138,8 @@ struct Look {
 };
 
 // What may be done with the final name: kWritten when it may be replaced.
-WriteResult LookAt(const char* name, const d88::FileIdentity* keep, Look& look) {
-  const d88::SystemCalls& calls = d88::system_calls;
+WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& look) {
+  const platform::SystemCalls& calls = platform::system_calls;
   struct stat status {};
   look = Look();
   look.exists = calls.lstat(name, &status) == 0;
@@ -175,9 +175,9 @@ WriteResult LookAt(const char* name, const d88::FileIdentity* keep, Look& look) 
 
 // The look at what an exchange of names took out: the very file the first look passed needs no
 // second one; anything else is looked at in full.
-WriteResult LookAgain(const char* hidden, const d88::FileIdentity* keep, const Look& first) {
+WriteResult LookAgain(const char* hidden, const platform::FileIdentity* keep, const Look& first) {
   struct stat status {};
-  if (d88::system_calls.lstat(hidden, &status) != 0) {
+  if (platform::system_calls.lstat(hidden, &status) != 0) {
     return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
   }
   if (first.regular && S_ISREG(status.st_mode) && status.st_dev == first.device &&
@@ -194,7 +194,7 @@ WriteResult LookAgain(const char* hidden, const d88::FileIdentity* keep, const L
 // refusal is no failure. Only a file that kept the bits it was made with, and so would stay
 // private, is one.
 bool SetMode(int descriptor, mode_t mode, mode_t made_with) {
-  const d88::SystemCalls& calls = d88::system_calls;
+  const platform::SystemCalls& calls = platform::system_calls;
   if (calls.fchmod(descriptor, mode) == 0) {
     return true;
   }
@@ -253,7 +253,7 @@ bool MakeHiddenName(const char* name, std::string& hidden, Make make) {
 // Removes the hidden name, or, where it cannot go (an append-only folder, a folder that the
 // exchange took out), notes it as left behind. With the ending signals held back.
 void RemoveHidden(const char* hidden) {
-  if (d88::system_calls.unlink(hidden) != 0 && errno != ENOENT) {
+  if (platform::system_calls.unlink(hidden) != 0 && errno != ENOENT) {
     NoteLeftBehind(hidden);
   }
   pending_file.store(nullptr);
@@ -262,7 +262,7 @@ void RemoveHidden(const char* hidden) {
 bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t wrote = d88::system_calls.write(descriptor, data + done, size - done);
+    const ssize_t wrote = platform::system_calls.write(descriptor, data + done, size - done);
     if (wrote < 0 && errno == EINTR) {
       continue;
     }
@@ -283,9 +283,9 @@ bool Unsupported(int error) {
 // again: a file that may be replaced goes; whatever was put under the name since the first look
 // (a folder, a FIFO, the D88 file) goes back under its own name, with no replace, and the new
 // file is not written. What can go neither way stays where it is and is noted.
-WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileIdentity* keep,
+WriteResult SortTakenOut(const char* hidden, const char* name, const platform::FileIdentity* keep,
                          const Look& first) {
-  const d88::SystemCalls& calls = d88::system_calls;
+  const platform::SystemCalls& calls = platform::system_calls;
   const WriteResult taken = LookAgain(hidden, keep, first);
   if (taken == WriteResult::kWritten) {
     RemoveHidden(hidden);
@@ -320,8 +320,8 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileId
 // that replaces nothing; where one appeared meanwhile, the way of a name that is there. With the
 // ending signals held back, so that the handler's name is always the hidden one's.
 WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
-                       const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                       const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   bool exists = first.exists;
   // A name may come and go between the calls; each round follows what the last one found.
   constexpr int kRounds = 4;
@@ -385,7 +385,7 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
 // Puts the whole file under the hidden name in place, or removes it where it is not whole or
 // cannot go in.
 WriteResult Place(const char* hidden, const char* name, bool whole, const Look& first,
-                  const d88::FileIdentity* keep) {
+                  const platform::FileIdentity* keep) {
   const HoldSignals hold;
   const WriteResult result =
       whole ? PutInPlace(hidden, name, first, keep) : WriteResult::kCannotWrite;
@@ -412,7 +412,7 @@ int OpenUnnamed(const char* name, mode_t mode) {
   }
   int descriptor = -1;
   do {
-    descriptor = d88::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    descriptor = platform::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 #else
@@ -426,7 +426,7 @@ int OpenUnnamed(const char* name, mode_t mode) {
 int OpenNamed(const char* hidden, mode_t mode) {
   int descriptor = -1;
   do {
-    descriptor = d88::system_calls.open(
+    descriptor = platform::system_calls.open(
         hidden, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
@@ -440,8 +440,8 @@ bool NoUnnamedFiles(int error) {
 
 // A new name's file, made without a name and linked under it once whole, with no replace.
 WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* data,
-                         std::size_t size, const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                         std::size_t size, const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   if (!WriteAll(descriptor, data, size)) {
     calls.close(descriptor);
     return WriteResult::kCannotWrite;
@@ -477,8 +477,8 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
 // the file system has no files without a name.
 WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t size,
                        const Look& first, mode_t mode, mode_t made_with,
-                       const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                       const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   std::string hidden;
   int descriptor = -1;
   if (!MakeHiddenName(name, hidden, [&descriptor, made_with](const char* each) {
@@ -497,7 +497,7 @@ WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t s
 }  // namespace
 
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep) {
+                            const platform::FileIdentity* keep) {
   CatchEndingSignals();
   ForgetLeftBehind();
   // The name is looked at before anything is made: what must be left alone costs no write, and

@@ -6,8 +6,8 @@
 #include <new>
 #include <string>
 
-#include "d88/system_calls.h"
-#include "d88/wide_text.h"
+#include "platform/system_calls.h"
+#include "platform/wide_text.h"
 #include "extract/output_file.h"
 
 namespace extract {
@@ -42,7 +42,7 @@ void CatchConsoleEvents() {
   }
 }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const d88::FileIdentity* keep) {
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity* keep) {
   const std::uint64_t index =
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return keep != nullptr && info.dwVolumeSerialNumber == keep->device && index == keep->index;
@@ -89,8 +89,8 @@ struct Look {
 
 // What may be done with the final name: kWritten when it may be replaced. A symbolic link is
 // followed to what it leads to.
-Look LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   HANDLE file = INVALID_HANDLE_VALUE;
   // No access to the data: an open for attributes only meets almost no other program's sharing
   // mode, and the handle is closed again before the new file takes the name.
@@ -140,7 +140,7 @@ bool CarryAttributes(HANDLE file, DWORD attributes) {
   }
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
   basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-  return d88::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  return platform::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 enum class Replaced { kDone, kFailed, kOldGone };
@@ -149,7 +149,7 @@ enum class Replaced { kDone, kFailed, kOldGone };
 // security descriptor, attributes and streams; a name that is gone by then, or was never there,
 // is taken by a move.
 Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_name, bool exists) {
-  const d88::SystemCalls& calls = d88::system_calls;
+  const platform::SystemCalls& calls = platform::system_calls;
   bool old_gone = false;
   const bool done = Retrying([&] {
     if (exists && !old_gone) {
@@ -184,7 +184,7 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
     try {
       const std::string path = TemporaryName(name, stamp, attempt);
       std::wstring own;
-      if (!d88::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
+      if (!platform::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
         return INVALID_HANDLE_VALUE;
       }
       const std::size_t folder = final_name.find_last_of(L'\\') + 1;
@@ -195,7 +195,7 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
       return INVALID_HANDLE_VALUE;
     }
     // CREATE_NEW neither opens nor follows what is already there, links included.
-    const HANDLE file = d88::system_calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE file = platform::system_calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
       return file;
@@ -210,7 +210,7 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t kChunk = std::size_t{1} << 30;
     const auto count = static_cast<DWORD>(size - done < kChunk ? size - done : kChunk);
     DWORD wrote = 0;
-    if (d88::system_calls.write_file(file, data + done, count, &wrote, nullptr) == 0 ||
+    if (platform::system_calls.write_file(file, data + done, count, &wrote, nullptr) == 0 ||
         wrote == 0) {
       return false;
     }
@@ -220,15 +220,15 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 }
 
 WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t size,
-                        const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                        const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   std::wstring final_name;
   std::wstring temporary;
   // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can
   // hold is written, whatever the system's code page; in full form, so that a long folder is no
   // limit. A name takes memory; where there is none left, nothing is made.
   try {
-    if (!d88::SystemPath(name, final_name)) {
+    if (!platform::SystemPath(name, final_name)) {
       return WriteResult::kCannotWrite;
     }
   } catch (const std::bad_alloc&) {
@@ -267,7 +267,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
 }  // namespace
 
 WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep) {
+                            const platform::FileIdentity* keep) {
   CatchConsoleEvents();
   AcquireSRWLockExclusive(&writing);
   const WriteResult result = WriteLocked(name, data, size, keep);

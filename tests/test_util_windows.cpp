@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "d88/wide_text.h"
+#include "platform/wide_text.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -135,7 +135,7 @@ bool Start(const std::string& program, const std::vector<std::string>& args, con
   // No word here holds a double quote.
   std::wstring command = L"\"" + tool + L"\"";
   for (const std::string& arg : args) {
-    command += L" \"" + d88::WideName(arg) + L"\"";
+    command += L" \"" + platform::WideName(arg) + L"\"";
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

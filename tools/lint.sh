@@ -47,9 +47,9 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
   cmake --preset dev >/dev/null
   # clang-tidy counts on stderr what it found and what it left out; only findings matter.
   set +e
-  sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp | compiled |
+  sources 'platform/*.cpp' 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp | compiled |
     xargs -0 -r -n 1 -P "$jobs" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-      --header-filter="^$PWD/(d88|extract|tests)/" 2>&1 |
+      --header-filter="^$PWD/(platform|d88|extract|tests)/" 2>&1 |
     grep -v -E '^[0-9]+ warnings? (generated|treated as errors)\.$'
   tidy_status=${PIPESTATUS[2]}
   set -e
@@ -62,7 +62,8 @@ fi
 # clang-tidy). Raw loops are kept where they read plainly: its advice to use an algorithm instead
 # is not followed. The Windows side's members look unused from here.
 if [ "$what" = all ] || [ "$what" = cppcheck ]; then
-  if ! sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' main.cpp |
+  if ! sources 'platform/*.cpp' 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' \
+    'bench/*.cpp' main.cpp |
     while IFS= read -r -d '' file; do
       case $file in *_windows.cpp | *_web.cpp) ;; *) printf '%s\0' "$file" ;; esac
     done | xargs -0 -r cppcheck --quiet --std=c++17 --library=googletest --inline-suppr \

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "d88/file_reader.h"
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 #include "d88_writer.h"
 #include "system_faults.h"
 #include "test_util.h"
@@ -39,7 +39,7 @@ const Bytes kNew = SectorPattern(3, 4, 3000);
 
 // The entries of `dir` that are the writer's new files, left behind.
 WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
-                  const d88::FileIdentity* keep = nullptr) {
+                  const platform::FileIdentity* keep = nullptr) {
   return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
 }
 
@@ -321,7 +321,7 @@ ssize_t WriteSeeingMode(int descriptor, const void* buffer, size_t count) {
   struct stat status {};
   EXPECT_EQ(fstat(descriptor, &status), 0);
   intercepted->modes_written.push_back(status.st_mode & 07777);
-  return d88::RealSystemCalls().write(descriptor, buffer, count);
+  return platform::RealSystemCalls().write(descriptor, buffer, count);
 }
 
 int Lacking(bool lacks, int error) {
@@ -344,7 +344,7 @@ int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
     return Lacking(true, EOPNOTSUPP);
   }
 #endif
-  return d88::RealSystemCalls().open(path, flags, mode);
+  return platform::RealSystemCalls().open(path, flags, mode);
 }
 
 int ExchangeAfterAChange(const char* one, const char* other) {
@@ -354,45 +354,45 @@ int ExchangeAfterAChange(const char* one, const char* other) {
     change();
   }
   return intercepted->no_exchange ? Lacking(true, EINVAL)
-                                  : d88::RealSystemCalls().exchange(one, other);
+                                  : platform::RealSystemCalls().exchange(one, other);
 }
 
 int RenameNoReplaceAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
   return intercepted->no_rename_no_replace ? Lacking(true, EINVAL)
-                                           : d88::RealSystemCalls().rename_no_replace(from, to);
+                                           : platform::RealSystemCalls().rename_no_replace(from, to);
 }
 
 int LinkAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return intercepted->no_links ? Lacking(true, EPERM) : d88::RealSystemCalls().link(from, to);
+  return intercepted->no_links ? Lacking(true, EPERM) : platform::RealSystemCalls().link(from, to);
 }
 
 int LinkDescriptorAfterAChange(int descriptor, const char* to) {
   BeforePlacing(to);
-  return d88::RealSystemCalls().link_descriptor(descriptor, to);
+  return platform::RealSystemCalls().link_descriptor(descriptor, to);
 }
 
 int RenameAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return d88::RealSystemCalls().rename(from, to);
+  return platform::RealSystemCalls().rename(from, to);
 }
 
 // Puts the interceptors in the table for as long as it lives.
 class Intercept {
  public:
-  Intercept() : saved_(d88::system_calls) {
+  Intercept() : saved_(platform::system_calls) {
     intercepted = &state;
-    d88::system_calls.open = OpenAsTheFileSystemCan;
-    d88::system_calls.write = WriteSeeingMode;
-    d88::system_calls.exchange = ExchangeAfterAChange;
-    d88::system_calls.rename_no_replace = RenameNoReplaceAfterAChange;
-    d88::system_calls.link = LinkAfterAChange;
-    d88::system_calls.link_descriptor = LinkDescriptorAfterAChange;
-    d88::system_calls.rename = RenameAfterAChange;
+    platform::system_calls.open = OpenAsTheFileSystemCan;
+    platform::system_calls.write = WriteSeeingMode;
+    platform::system_calls.exchange = ExchangeAfterAChange;
+    platform::system_calls.rename_no_replace = RenameNoReplaceAfterAChange;
+    platform::system_calls.link = LinkAfterAChange;
+    platform::system_calls.link_descriptor = LinkDescriptorAfterAChange;
+    platform::system_calls.rename = RenameAfterAChange;
   }
   ~Intercept() {
-    d88::system_calls = saved_;
+    platform::system_calls = saved_;
     intercepted = nullptr;
   }
   Intercept(const Intercept&) = delete;
@@ -400,7 +400,7 @@ class Intercept {
   Intercepted state;
 
  private:
-  d88::SystemCalls saved_;
+  platform::SystemCalls saved_;
 };
 
 // Until it takes the place of the file it replaces, the new file is the user's alone: a private
@@ -431,7 +431,7 @@ int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
 }
 
 int FstatGiving(int descriptor, struct stat* status) {
-  const int result = d88::RealSystemCalls().fstat(descriptor, status);
+  const int result = platform::RealSystemCalls().fstat(descriptor, status);
   if (result == 0 && bits_given != 0) {
     status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
   }
@@ -456,13 +456,13 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
     TempDir dir;
     PlantFile(dir / "OUT");
     ASSERT_EQ(chmod((dir / "OUT").c_str(), 0666), 0);
-    const d88::SystemCalls saved = d88::system_calls;
+    const platform::SystemCalls saved = platform::system_calls;
     refusal = c.refusal;
     bits_given = c.bits_given;
-    d88::system_calls.fchmod = RefusedFchmod;
-    d88::system_calls.fstat = FstatGiving;
+    platform::system_calls.fchmod = RefusedFchmod;
+    platform::system_calls.fstat = FstatGiving;
     const WriteResult result = Write(dir / "OUT");
-    d88::system_calls = saved;
+    platform::system_calls = saved;
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
