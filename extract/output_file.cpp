@@ -50,6 +50,31 @@ void NoteLeftBehind(const char* name) {
   }
 }
 
+WriteResult MayReplace(const NameFacts& facts) {
+  using Kind = NameFacts::Kind;
+  if (facts.kind == Kind::kUnknown) {
+    return WriteResult::kCannotWrite;
+  }
+  if (facts.kind == Kind::kAbsent) {
+    return WriteResult::kWritten;
+  }
+  if (facts.keep) {
+    return WriteResult::kProtected;
+  }
+  if (facts.kind != Kind::kFile) {
+    return WriteResult::kNotAFile;
+  }
+  if (!AsksWhetherWritable(facts)) {
+    return WriteResult::kWritten;
+  }
+  // As a write in place would have been refused.
+  return facts.writable ? WriteResult::kWritten : WriteResult::kCannotWrite;
+}
+
+bool AsksWhetherWritable(const NameFacts& facts) {
+  return facts.kind == NameFacts::Kind::kFile && !facts.keep && !facts.link;
+}
+
 std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt) {
   const std::size_t cut = name.find_last_of(kPathSeparators);
   const std::size_t base = cut == std::string::npos ? 0 : cut + 1;

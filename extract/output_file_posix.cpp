@@ -19,8 +19,8 @@
 #include <new>
 #include <string>
 
-#include "platform/system_calls.h"
 #include "extract/output_file.h"
+#include "platform/system_calls.h"
 
 namespace extract {
 
@@ -137,40 +137,41 @@ struct Look {
   ino_t index = 0;
 };
 
+// The kind of file that `mode` says.
+NameFacts::Kind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return NameFacts::Kind::kFile;
+  }
+  return S_ISDIR(mode) ? NameFacts::Kind::kFolder : NameFacts::Kind::kSpecial;
+}
+
 // What may be done with the final name: kWritten when it may be replaced.
 WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& look) {
   const platform::SystemCalls& calls = platform::system_calls;
   struct stat status {};
   look = Look();
+  NameFacts facts;
   look.exists = calls.lstat(name, &status) == 0;
-  if (!look.exists) {
-    return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
+  facts.link = look.exists && S_ISLNK(status.st_mode);
+  // A link is followed to what it leads to, which matters only where it must not be lost.
+  const bool seen = look.exists && (!facts.link || calls.stat(name, &status) == 0);
+  if (!seen) {
+    facts.kind = errno == ENOENT ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    return MayReplace(facts);
   }
-  if (S_ISLNK(status.st_mode)) {
-    // The link is replaced, so what it leads to matters only where it must not be lost.
-    if (calls.stat(name, &status) != 0) {
-      return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
-    }
-    if (SameFile(status, keep)) {
-      return WriteResult::kProtected;
-    }
-    return S_ISREG(status.st_mode) ? WriteResult::kWritten : WriteResult::kNotAFile;
+  facts.kind = KindOf(status.st_mode);
+  facts.keep = SameFile(status, keep);
+  if (AsksWhetherWritable(facts)) {
+    facts.writable = calls.access(name, W_OK) == 0;
   }
-  if (!S_ISREG(status.st_mode)) {
-    return WriteResult::kNotAFile;
+  const WriteResult result = MayReplace(facts);
+  if (result == WriteResult::kWritten && !facts.link) {
+    look.mode = status.st_mode & kPermissionBits;
+    look.regular = true;
+    look.device = status.st_dev;
+    look.index = status.st_ino;
   }
-  if (SameFile(status, keep)) {
-    return WriteResult::kProtected;
-  }
-  // As a write in place would have been refused.
-  if (calls.access(name, W_OK) != 0) {
-    return WriteResult::kCannotWrite;
-  }
-  look.mode = status.st_mode & kPermissionBits;
-  look.regular = true;
-  look.device = status.st_dev;
-  look.index = status.st_ino;
-  return WriteResult::kWritten;
+  return result;
 }
 
 // The look at what an exchange of names took out: the very file the first look passed needs no
@@ -412,7 +413,8 @@ int OpenUnnamed(const char* name, mode_t mode) {
   }
   int descriptor = -1;
   do {
-    descriptor = platform::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    descriptor =
+        platform::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 #else

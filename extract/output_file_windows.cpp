@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
+#include "extract/output_file.h"
 #include "platform/system_calls.h"
 #include "platform/wide_text.h"
-#include "extract/output_file.h"
 
 namespace extract {
 
@@ -100,10 +100,12 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file != INVALID_HANDLE_VALUE;
   });
+  NameFacts facts;
   if (!opened) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return {missing ? WriteResult::kWritten : WriteResult::kCannotWrite, false, 0};
+    facts.kind = missing ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    return {MayReplace(facts), false, 0};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = calls.get_file_information(file, &info) != 0;
@@ -112,19 +114,18 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
   const DWORD type = calls.get_file_type(file);
   const bool typed = type != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
   calls.close_handle(file);
-  Look look{WriteResult::kCannotWrite, true, info.dwFileAttributes};
-  if (!known || !typed) {
-    return look;
-  }
-  if (SameFile(info, keep)) {
-    look.result = WriteResult::kProtected;
-  } else if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    look.result = WriteResult::kNotAFile;
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+  if (known && typed) {
+    // The open followed a link to what it leads to, so the name is judged as that file.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      facts.kind = NameFacts::Kind::kFolder;
+    } else {
+      facts.kind = type == FILE_TYPE_DISK ? NameFacts::Kind::kFile : NameFacts::Kind::kSpecial;
+    }
+    facts.keep = SameFile(info, keep);
     // A read-only file stays refused, as a write in place would have been.
-    look.result = WriteResult::kWritten;
+    facts.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   }
-  return look;
+  return {MayReplace(facts), true, info.dwFileAttributes};
 }
 
 // The attributes a replaced file keeps that a new one lacks. Read-only is not among them (such a
@@ -140,7 +141,8 @@ bool CarryAttributes(HANDLE file, DWORD attributes) {
   }
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
   basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-  return platform::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  return platform::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) !=
+         0;
 }
 
 enum class Replaced { kDone, kFailed, kOldGone };
@@ -195,8 +197,8 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
       return INVALID_HANDLE_VALUE;
     }
     // CREATE_NEW neither opens nor follows what is already there, links included.
-    const HANDLE file = platform::system_calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = platform::system_calls.create_file(
+        temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
       return file;
     }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "d88/file_reader.h"
-#include "platform/system_calls.h"
 #include "d88_writer.h"
+#include "platform/system_calls.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -41,6 +41,57 @@ const Bytes kNew = SectorPattern(3, 4, 3000);
 WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
                   const platform::FileIdentity* keep = nullptr) {
   return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
+}
+
+// The one rule of which names may be replaced, from the facts that each system's look gathers.
+TEST(MayReplace, DecidesFromWhatTheLookFound) {
+  using Kind = extract::NameFacts::Kind;
+  struct Case {
+    const char* what;
+    extract::NameFacts facts;
+    bool asks_whether_writable;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a name that could not be looked at",
+       {Kind::kUnknown, false, false, true},
+       false,
+       WriteResult::kCannotWrite},
+      {"an absent name", {Kind::kAbsent, false, false, false}, false, WriteResult::kWritten},
+      {"a link that leads nowhere",
+       {Kind::kAbsent, true, false, false},
+       false,
+       WriteResult::kWritten},
+      {"a file the user may write", {Kind::kFile, false, false, true}, true, WriteResult::kWritten},
+      {"a file the user may not write",
+       {Kind::kFile, false, false, false},
+       true,
+       WriteResult::kCannotWrite},
+      {"a link to a file the user may not write",
+       {Kind::kFile, true, false, false},
+       false,
+       WriteResult::kWritten},
+      {"the file to keep", {Kind::kFile, false, true, true}, false, WriteResult::kProtected},
+      {"a link to the file to keep",
+       {Kind::kFile, true, true, true},
+       false,
+       WriteResult::kProtected},
+      {"the file to keep, a FIFO",
+       {Kind::kSpecial, false, true, true},
+       false,
+       WriteResult::kProtected},
+      {"a folder", {Kind::kFolder, false, false, true}, false, WriteResult::kNotAFile},
+      {"a link to a folder", {Kind::kFolder, true, false, true}, false, WriteResult::kNotAFile},
+      {"a FIFO, a socket or a device",
+       {Kind::kSpecial, false, false, true},
+       false,
+       WriteResult::kNotAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::AsksWhetherWritable(c.facts), c.asks_whether_writable);
+    EXPECT_EQ(extract::MayReplace(c.facts), c.result);
+  }
 }
 
 TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
@@ -359,8 +410,9 @@ int ExchangeAfterAChange(const char* one, const char* other) {
 
 int RenameNoReplaceAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return intercepted->no_rename_no_replace ? Lacking(true, EINVAL)
-                                           : platform::RealSystemCalls().rename_no_replace(from, to);
+  return intercepted->no_rename_no_replace
+             ? Lacking(true, EINVAL)
+             : platform::RealSystemCalls().rename_no_replace(from, to);
 }
 
 int LinkAfterAChange(const char* from, const char* to) {
