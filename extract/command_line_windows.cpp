@@ -8,8 +8,8 @@
 #include <cwchar>
 #include <new>
 
-#include "platform/wide_text.h"
 #include "extract/command_line_system.h"
+#include "platform/wide_text.h"
 
 namespace extract::system {
 

@@ -3,8 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "platform/wide_text.h"
 #include "extract/console_system.h"
+#include "platform/wide_text.h"
 
 namespace extract::system {
 
@@ -61,7 +61,8 @@ ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
 std::string NativeName(const std::string& name) {
   std::wstring wide;
   std::string narrow;
-  if (!platform::Widen(name, wide) || wide.empty() || !platform::Narrow(wide, narrow, platform::kAnsiCodePage)) {
+  if (!platform::Widen(name, wide) || wide.empty() ||
+      !platform::Narrow(wide, narrow, platform::kAnsiCodePage)) {
     return name;
   }
   return narrow;

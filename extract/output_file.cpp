@@ -18,35 +18,12 @@ std::uint64_t Mix(std::uint64_t value) {
 
 }  // namespace
 
-namespace {
-
-struct Left {
-  bool any = false;
-  std::string name;
-};
-
-Left& LastLeft() {
-  static Left left;
-  return left;
-}
-
-}  // namespace
-
-const std::string* LeftBehind() {
-  return LastLeft().any ? &LastLeft().name : nullptr;
-}
-
-void ForgetLeftBehind() {
-  LastLeft().any = false;
-}
-
-void NoteLeftBehind(const char* name) {
-  Left& left = LastLeft();
-  left.any = true;
+void Leftover::Note(const char* hidden) {
+  any = true;
   try {
-    left.name = name;
+    name = hidden;
   } catch (const std::bad_alloc&) {
-    left.name.clear();
+    name.clear();
   }
 }
 

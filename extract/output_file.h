@@ -61,18 +61,26 @@ WriteResult MayReplace(const NameFacts& facts);
 // can fail, and costs time) asks only then.
 bool AsksWhetherWritable(const NameFacts& facts);
 
+// What a write could neither remove nor put back, and left under a hidden name beside the final
+// one: the new file, the old one it replaced, or what an exchange of names took out of the final
+// name.
+struct Leftover {
+  bool any = false;
+  std::string name;  // empty where memory ran out
+  // Notes `hidden` as left behind.
+  void Note(const char* hidden);
+};
+
+// What became of one output file.
+struct WrittenFile {
+  WriteResult result = WriteResult::kCannotWrite;
+  Leftover left;
+};
+
 // Writes `size` bytes to the file `name` (UTF-8 on Windows, bytes elsewhere). `keep`, when not
 // null, is the file that `name` must not lead to.
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const platform::FileIdentity* keep);
-
-// What the last WriteOutputFile could neither remove nor put back, and left under a hidden name
-// beside the final one: the new file, the old one it replaced, or what an exchange of names took
-// out of the final name. Null when it left nothing; an empty name where memory ran out.
-const std::string* LeftBehind();
-// For the system's writer: forgets what the last write left, and notes what this one leaves.
-void ForgetLeftBehind();
-void NoteLeftBehind(const char* name);
 
 // The characters after which a path's last name begins: the system's own (output_file_*.cpp).
 extern const char kPathSeparators[];

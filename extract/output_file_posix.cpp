@@ -253,9 +253,9 @@ bool MakeHiddenName(const char* name, std::string& hidden, Make make) {
 
 // Removes the hidden name, or, where it cannot go (an append-only folder, a folder that the
 // exchange took out), notes it as left behind. With the ending signals held back.
-void RemoveHidden(const char* hidden) {
+void RemoveHidden(const char* hidden, Leftover& left) {
   if (platform::system_calls.unlink(hidden) != 0 && errno != ENOENT) {
-    NoteLeftBehind(hidden);
+    left.Note(hidden);
   }
   pending_file.store(nullptr);
 }
@@ -285,11 +285,11 @@ bool Unsupported(int error) {
 // (a folder, a FIFO, the D88 file) goes back under its own name, with no replace, and the new
 // file is not written. What can go neither way stays where it is and is noted.
 WriteResult SortTakenOut(const char* hidden, const char* name, const platform::FileIdentity* keep,
-                         const Look& first) {
+                         const Look& first, Leftover& left) {
   const platform::SystemCalls& calls = platform::system_calls;
   const WriteResult taken = LookAgain(hidden, keep, first);
   if (taken == WriteResult::kWritten) {
-    RemoveHidden(hidden);
+    RemoveHidden(hidden, left);
     return WriteResult::kWritten;
   }
   if (calls.exchange(hidden, name) == 0) {
@@ -298,17 +298,17 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const platform::F
     Look unused;
     const WriteResult again = LookAt(hidden, keep, unused);
     if (again == WriteResult::kWritten) {
-      RemoveHidden(hidden);
+      RemoveHidden(hidden, left);
     } else {
       pending_file.store(nullptr);
-      NoteLeftBehind(hidden);
+      left.Note(hidden);
     }
     return taken;
   }
   // The final name went (the new file removed by another process): back under it, replacing
   // nothing.
   if (calls.rename_no_replace(hidden, name) != 0) {
-    NoteLeftBehind(hidden);
+    left.Note(hidden);
   }
   pending_file.store(nullptr);
   return taken;
@@ -321,7 +321,7 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const platform::F
 // that replaces nothing; where one appeared meanwhile, the way of a name that is there. With the
 // ending signals held back, so that the handler's name is always the hidden one's.
 WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
-                       const platform::FileIdentity* keep) {
+                       const platform::FileIdentity* keep, Leftover& left) {
   const platform::SystemCalls& calls = platform::system_calls;
   bool exists = first.exists;
   // A name may come and go between the calls; each round follows what the last one found.
@@ -329,7 +329,7 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
   for (int round = 0; round < kRounds; ++round) {
     if (exists) {
       if (calls.exchange(hidden, name) == 0) {
-        return SortTakenOut(hidden, name, keep, first);
+        return SortTakenOut(hidden, name, keep, first, left);
       }
       if (errno == ENOENT) {
         exists = false;
@@ -365,7 +365,7 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
     }
     // A hard link replaces nothing either, then the hidden name goes.
     if (calls.link(hidden, name) == 0) {
-      RemoveHidden(hidden);
+      RemoveHidden(hidden, left);
       return WriteResult::kWritten;
     }
     if (errno == EEXIST) {
@@ -386,12 +386,12 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
 // Puts the whole file under the hidden name in place, or removes it where it is not whole or
 // cannot go in.
 WriteResult Place(const char* hidden, const char* name, bool whole, const Look& first,
-                  const platform::FileIdentity* keep) {
+                  const platform::FileIdentity* keep, Leftover& left) {
   const HoldSignals hold;
   const WriteResult result =
-      whole ? PutInPlace(hidden, name, first, keep) : WriteResult::kCannotWrite;
+      whole ? PutInPlace(hidden, name, first, keep, left) : WriteResult::kCannotWrite;
   if (result != WriteResult::kWritten && pending_file.load() != nullptr) {
-    RemoveHidden(hidden);
+    RemoveHidden(hidden, left);
   }
   return result;
 }
@@ -442,7 +442,7 @@ bool NoUnnamedFiles(int error) {
 
 // A new name's file, made without a name and linked under it once whole, with no replace.
 WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* data,
-                         std::size_t size, const platform::FileIdentity* keep) {
+                         std::size_t size, const platform::FileIdentity* keep, Leftover& left) {
   const platform::SystemCalls& calls = platform::system_calls;
   if (!WriteAll(descriptor, data, size)) {
     calls.close(descriptor);
@@ -471,7 +471,7 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
   }
   Look appeared;
   appeared.exists = true;
-  return Place(hidden.c_str(), name, closed, appeared, keep);
+  return Place(hidden.c_str(), name, closed, appeared, keep, left);
 }
 
 // The file under a hidden name from the start: over a name that is there, where a name is needed
@@ -479,7 +479,7 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
 // the file system has no files without a name.
 WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t size,
                        const Look& first, mode_t mode, mode_t made_with,
-                       const platform::FileIdentity* keep) {
+                       const platform::FileIdentity* keep, Leftover& left) {
   const platform::SystemCalls& calls = platform::system_calls;
   std::string hidden;
   int descriptor = -1;
@@ -493,37 +493,39 @@ WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t s
                (mode == (made_with & ~CurrentUmask()) || SetMode(descriptor, mode, made_with));
   // A failed close may be the first word of a failed write (NFS, a full quota).
   whole = calls.close(descriptor) == 0 && whole;
-  return Place(hidden.c_str(), name, whole, first, keep);
+  return Place(hidden.c_str(), name, whole, first, keep, left);
 }
 
 }  // namespace
 
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const platform::FileIdentity* keep) {
   CatchEndingSignals();
-  ForgetLeftBehind();
+  WrittenFile written;
+  Leftover& left = written.left;
   // The name is looked at before anything is made: what must be left alone costs no write, and
   // the new file is made with its final bits, a new name's 0666 less the umask or the bits of
   // the file it replaces, so that a private file's bytes are never open to others on the way.
   Look first;
-  const WriteResult look = LookAt(name, keep, first);
-  if (look != WriteResult::kWritten) {
-    return look;
+  WriteResult& result = written.result;
+  result = LookAt(name, keep, first);
+  if (result != WriteResult::kWritten) {
+    return written;
   }
-  WriteResult result = WriteResult::kCannotWrite;
+  result = WriteResult::kCannotWrite;
   if (first.exists) {
-    result = WriteNamed(name, data, size, first, first.mode, first.mode, keep);
+    result = WriteNamed(name, data, size, first, first.mode, first.mode, keep, left);
   } else {
     const int descriptor = OpenUnnamed(name, kNewFileMode);
     if (descriptor >= 0) {
-      result = WriteUnnamed(descriptor, name, data, size, keep);
+      result = WriteUnnamed(descriptor, name, data, size, keep, left);
     } else if (NoUnnamedFiles(errno)) {
-      result =
-          WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep);
+      result = WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode,
+                          keep, left);
     }
   }
   pending_file.store(nullptr);
-  return result;
+  return written;
 }
 
 }  // namespace extract

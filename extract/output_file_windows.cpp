@@ -268,13 +268,14 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
 
 }  // namespace
 
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const platform::FileIdentity* keep) {
   CatchConsoleEvents();
   AcquireSRWLockExclusive(&writing);
-  const WriteResult result = WriteLocked(name, data, size, keep);
+  WrittenFile written;
+  written.result = WriteLocked(name, data, size, keep);
   ReleaseSRWLockExclusive(&writing);
-  return result;
+  return written;
 }
 
 }  // namespace extract

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/system_calls.h"
 #include "d88_writer.h"
 #include "expected_messages.h"
 #include "extract/catalogue.h"
 #include "extract/messages.h"
 #include "extract/output_file.h"
+#include "platform/system_calls.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -247,7 +247,7 @@ TEST(Mounts, ANameThatAppearsAfterTheLookIsNotReplacedOnBindfs) {
   fifo_to_plant = out.string();
   platform::system_calls.link = LinkAfterAFifo;
   const extract::WriteResult result =
-      extract::WriteOutputFile(out.c_str(), bytes.data(), bytes.size(), nullptr);
+      extract::WriteOutputFile(out.c_str(), bytes.data(), bytes.size(), nullptr).result;
   platform::system_calls = saved;
   EXPECT_EQ(fifo_to_plant, "");  // the writer came by the hard link
   EXPECT_EQ(result, extract::WriteResult::kNotAFile);

@@ -37,10 +37,15 @@ using extract::WriteResult;
 const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
 
-// The entries of `dir` that are the writer's new files, left behind.
+// Writes `bytes` under `path`, with what became of them and what stayed under a hidden name.
+extract::WrittenFile WriteAndSee(const fs::path& path, const Bytes& bytes = kNew,
+                                 const platform::FileIdentity* keep = nullptr) {
+  return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
+}
+
 WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
                   const platform::FileIdentity* keep = nullptr) {
-  return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
+  return WriteAndSee(path, bytes, keep).result;
 }
 
 // The one rule of which names may be replaced, from the facts that each system's look gathers.
@@ -604,17 +609,18 @@ TEST(WriteOutputFile, WhatTheExchangeTookOutIsPutBackOrNamed) {
                                           fs::create_directory(dir / "OUT");
                                         },
                                         [&] { race.before_putting_back(dir / "OUT"); }};
-    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kNotAFile);
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, WriteResult::kNotAFile);
     EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), race.under_the_name);
     const std::vector<std::string> left = LeftBehind(dir.path());
     if (race.left_behind == fs::file_type::none) {
       EXPECT_EQ(left, std::vector<std::string>{});
-      EXPECT_EQ(extract::LeftBehind(), nullptr);
+      EXPECT_FALSE(written.left.any);
     } else {
       ASSERT_EQ(left.size(), 1U);
       EXPECT_EQ(fs::symlink_status(dir / left[0]).type(), race.left_behind);
-      ASSERT_NE(extract::LeftBehind(), nullptr);
-      EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).string());
+      ASSERT_TRUE(written.left.any);
+      EXPECT_EQ(written.left.name, (dir / left[0]).string());
     }
   }
 }
@@ -720,8 +726,9 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
     std::vector<SystemCall> calls;
     {
       const SystemFaults none(0, 0);
-      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
-      EXPECT_EQ(extract::LeftBehind(), nullptr);
+      const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+      ASSERT_EQ(written.result, WriteResult::kWritten);
+      EXPECT_FALSE(written.left.any);
       calls = none.Calls();
     }
     ASSERT_FALSE(calls.empty());
@@ -757,10 +764,10 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
         // The old file, exchanged for the new one, could not be removed: it stays under the
         // hidden name, which is said, and the final name is new.
         const bool old_left = call == "unlink" && start.file;
-        WriteResult result = WriteResult::kWritten;
+        extract::WrittenFile written;
         {
           const SystemFaults fault(static_cast<int>(n), error);
-          result = Write(dir / "OUT");
+          written = WriteAndSee(dir / "OUT");
           EXPECT_TRUE(fault.Failed());
           // The first call looks at the name: one that cannot be looked at is not written, and
           // nothing is made.
@@ -768,18 +775,19 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
             EXPECT_EQ(fault.Calls().size(), n);
           }
         }
+        const WriteResult result = written.result;
         const std::vector<std::string> left = LeftBehind(dir.path());
         if (old_left) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
           ASSERT_EQ(left.size(), 1U);
           EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / left[0])));
-          ASSERT_NE(extract::LeftBehind(), nullptr);
-          EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).u8string());
+          ASSERT_TRUE(written.left.any);
+          EXPECT_EQ(written.left.name, (dir / left[0]).u8string());
           fs::remove(dir / left[0]);
           continue;
         }
-        EXPECT_EQ(extract::LeftBehind(), nullptr);
+        EXPECT_FALSE(written.left.any);
         if (harmless) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));

@@ -24,7 +24,8 @@ const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
 
 WriteResult Write(const fs::path& path) {
-  return extract::WriteOutputFile(path.u8string().c_str(), kNew.data(), kNew.size(), nullptr);
+  return extract::WriteOutputFile(path.u8string().c_str(), kNew.data(), kNew.size(), nullptr)
+      .result;
 }
 
 DWORD Attributes(const fs::path& path) {
