@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "platform/file_identity.h"
+#include "platform/memory.h"
 
 namespace d88 {
 
@@ -28,16 +29,6 @@ struct OpenedFile {
   bool can_seek = false;
   bool identified = false;  // whether `identity` is known
   FileIdentity identity;
-};
-
-// Where the reader's buffer comes from: the C library's malloc, which answers memory that runs
-// out with null. operator new, even its nothrow form, throws on the way, and where an
-// address-space limit (ulimit -v) leaves no memory for the exception either, the program would
-// end on the spot. A test puts in one that fails.
-extern void* (*allocate_buffer)(std::size_t size);
-// Gives back what allocate_buffer gave.
-struct BufferRelease {
-  void operator()(std::uint8_t* memory) const { std::free(memory); }
 };
 
 class FileReader {
@@ -121,7 +112,7 @@ class FileReader {
     bool stream_failed = false;  // the stream read whole ended with a failed read
     std::int64_t read_failures = 0;
     std::int64_t memory_failures = 0;
-    std::unique_ptr<std::uint8_t, BufferRelease> buffer;
+    std::unique_ptr<std::uint8_t, platform::BufferRelease> buffer;
     std::int64_t buffer_size = 0;
     std::int64_t buffer_start = 0;  // file position of buffer[0]
     std::int64_t buffer_length = 0;

@@ -75,7 +75,7 @@ bool Run::Open(const char* path) {
   account_.opened = false;
   // From the reader's allocator, which answers memory that runs out with null rather than with
   // an exception that an address-space limit may leave no room for.
-  buffer_.reset(static_cast<std::uint8_t*>(d88::allocate_buffer(kWorkBufferSize)));
+  buffer_.reset(static_cast<std::uint8_t*>(platform::allocate_buffer(kWorkBufferSize)));
   if (buffer_ == nullptr) {
     AccountFailed();
     RunPrinter::NotOpened(account_);
