@@ -732,7 +732,7 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
       calls = none.Calls();
     }
     ASSERT_FALSE(calls.empty());
-    const auto has = [&calls](const char* name) {
+    [[maybe_unused]] const auto has = [&calls](const char* name) {
       return std::any_of(calls.begin(), calls.end(),
                          [name](const SystemCall& call) { return call.name == name; });
     };
