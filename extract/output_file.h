@@ -83,6 +83,9 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
                             const platform::FileIdentity* keep);
 
 // The characters after which a path's last name begins: the system's own (output_file_*.cpp).
+// Declared, not defined, here: the check that Emscripten's -fno-threadsafe-statics wakes
+// takes every such declaration for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const char kPathSeparators[];
 
 // The name of the new file for `name` on attempt `attempt`: ".NAME.d88cut-" and six characters

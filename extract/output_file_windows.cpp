@@ -151,12 +151,12 @@ enum class Replaced { kDone, kFailed, kOldGone };
 // security descriptor, attributes and streams; a name that is gone by then, or was never there,
 // is taken by a move.
 Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_name, bool exists) {
-  const platform::SystemCalls& calls = platform::system_calls;
   bool old_gone = false;
   const bool done = Retrying([&] {
     if (exists && !old_gone) {
-      if (calls.replace_file(final_name.c_str(), temporary.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+      if (platform::system_calls.replace_file(final_name.c_str(), temporary.c_str(), nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                              nullptr) != 0) {
         return true;
       }
       const DWORD error = GetLastError();
@@ -166,7 +166,8 @@ Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_na
         return false;
       }
     }
-    return calls.move_file(temporary.c_str(), final_name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return platform::system_calls.move_file(temporary.c_str(), final_name.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING) != 0;
   });
   if (done) {
     return Replaced::kDone;

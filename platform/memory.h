@@ -12,6 +12,9 @@ namespace platform {
 // nothrow form, throws on the way, and where an address-space limit (ulimit -v) leaves no memory
 // for the exception either, the program would end on the spot. Like the table of system calls, a
 // seam that only a test changes: it puts in one that fails.
+// Declared, not defined, here: the check that Emscripten's -fno-threadsafe-statics wakes
+// takes every such declaration for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern void* (*allocate_buffer)(std::size_t size);
 
 // Gives back what allocate_buffer gave.

@@ -74,6 +74,9 @@ struct SystemCalls {
 const SystemCalls& RealSystemCalls();
 
 // The table in use: the system's own calls unless a test has put others in.
+// Declared, not defined, here: the check that Emscripten's -fno-threadsafe-statics wakes
+// takes every such declaration for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern SystemCalls system_calls;
 
 }  // namespace platform
