@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/system_calls.h"
 #include "extract/extract.h"
+#include "platform/system_calls.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
