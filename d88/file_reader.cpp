@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "d88/file_reader_system.h"
+#include "platform/memory.h"
 
 namespace d88 {
 
@@ -42,11 +43,9 @@ bool FileReader::OpenPath(const char* path, Outcome& outcome) {
   return true;
 }
 
-void* (*allocate_buffer)(std::size_t size) = std::malloc;
-
 bool FileReader::ResizeBuffer(std::int64_t size, Outcome& outcome) {
-  std::unique_ptr<std::uint8_t, BufferRelease> grown(
-      static_cast<std::uint8_t*>(allocate_buffer(static_cast<std::size_t>(size))));
+  std::unique_ptr<std::uint8_t, platform::BufferRelease> grown(
+      static_cast<std::uint8_t*>(platform::allocate_buffer(static_cast<std::size_t>(size))));
   if (grown == nullptr) {
     outcome = Outcome::kOutOfMemory;
     return false;

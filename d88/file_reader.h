@@ -17,14 +17,12 @@
 #include <memory>
 
 #include "d88/outcome.h"
+#include "platform/file_identity.h"
+#include "platform/memory.h"
 
 namespace d88 {
 
-// What tells one file from every other: device and inode, or volume serial and file index.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-};
+using platform::FileIdentity;
 
 // What the operating system says of a file it has opened for reading.
 struct OpenedFile {
@@ -32,16 +30,6 @@ struct OpenedFile {
   bool can_seek = false;
   bool identified = false;  // whether `identity` is known
   FileIdentity identity;
-};
-
-// Where the reader's buffer comes from: the C library's malloc, which answers memory that runs
-// out with null. operator new, even its nothrow form, throws on the way, and where an
-// address-space limit (ulimit -v) leaves no memory for the exception either, the program would
-// end on the spot. A test puts in one that fails.
-extern void* (*allocate_buffer)(std::size_t size);
-// Gives back what allocate_buffer gave.
-struct BufferRelease {
-  void operator()(std::uint8_t* memory) const { std::free(memory); }
 };
 
 // What one read got: the bytes, and whether that was all it asked for, the end of the file, or a
@@ -121,7 +109,7 @@ class FileReader {
     bool whole = false;          // the buffer holds the whole file from position 0
     bool stream_failed = false;  // the stream read whole ended with a failed read
     bool read_failed = false;    // a read has failed
-    std::unique_ptr<std::uint8_t, BufferRelease> buffer;
+    std::unique_ptr<std::uint8_t, platform::BufferRelease> buffer;
     std::int64_t buffer_size = 0;
     std::int64_t buffer_start = 0;  // file position of buffer[0]
     std::int64_t buffer_length = 0;

@@ -7,9 +7,12 @@
 #include <cerrno>
 
 #include "d88/file_reader_system.h"
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 
 namespace d88::system {
+
+using platform::system_calls;
+using platform::SystemCalls;
 
 namespace {
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #include "d88/file_reader_system.h"
-#include "d88/system_calls.h"
-#include "d88/wide_text.h"
+#include "platform/system_calls.h"
+#include "platform/wide_text.h"
 
 namespace d88::system {
+
+using platform::system_calls;
+using platform::SystemPath;
 
 namespace {
 

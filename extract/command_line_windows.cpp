@@ -8,8 +8,8 @@
 #include <cwchar>
 #include <new>
 
-#include "d88/wide_text.h"
 #include "extract/command_line_system.h"
+#include "platform/wide_text.h"
 
 namespace extract::system {
 
@@ -27,7 +27,7 @@ bool SystemCommandLine(std::vector<std::string>& words) {
     for (int i = 0; i < count; ++i) {
       std::string word;
       // A word the system cannot convert stays empty, rather than shifting the words after it.
-      d88::Narrow(wide[i], word);
+      platform::Narrow(wide[i], word);
       words.push_back(word);
     }
   } catch (const std::bad_alloc&) {

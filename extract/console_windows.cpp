@@ -3,8 +3,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "d88/wide_text.h"
 #include "extract/console_system.h"
+#include "platform/wide_text.h"
 
 namespace extract::system {
 
@@ -31,12 +31,12 @@ ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
   const HANDLE handle = HandleOf(stream);
   std::wstring before;
   std::wstring after;
-  if (!d88::Widen(message.before, before, d88::kShiftJisCodePage) ||
-      !d88::Widen(message.after, after, d88::kShiftJisCodePage)) {
+  if (!platform::Widen(message.before, before, platform::kShiftJisCodePage) ||
+      !platform::Widen(message.after, after, platform::kShiftJisCodePage)) {
     return ConsoleWrite::kNotAConsole;
   }
   std::wstring wide = before;
-  wide += d88::WideName(message.name);
+  wide += platform::WideName(message.name);
   wide += after;
   std::wstring text;
   for (const wchar_t ch : wide) {
@@ -61,7 +61,8 @@ ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
 std::string NativeName(const std::string& name) {
   std::wstring wide;
   std::string narrow;
-  if (!d88::Widen(name, wide) || wide.empty() || !d88::Narrow(wide, narrow, d88::kAnsiCodePage)) {
+  if (!platform::Widen(name, wide) || wide.empty() ||
+      !platform::Narrow(wide, narrow, platform::kAnsiCodePage)) {
     return name;
   }
   return narrow;

@@ -78,7 +78,7 @@ bool Run::Open(const char* path) {
   account_.opened = false;
   // From the reader's allocator, which answers memory that runs out with null rather than with
   // an exception that an address-space limit may leave no room for.
-  buffer_.reset(static_cast<std::uint8_t*>(d88::allocate_buffer(kWorkBufferSize)));
+  buffer_.reset(static_cast<std::uint8_t*>(platform::allocate_buffer(kWorkBufferSize)));
   if (buffer_ == nullptr) {
     AccountFailed();
     RunPrinter::NotOpened(account_);
@@ -241,17 +241,11 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
   if (file.write == WriteOutcome::kWritten) {
     // The D88 file is never replaced, under any name that leads to it: the rest of the run still
     // reads it, and it is the user's.
-    file.write = FromWriteResult(WriteOutputFile(
-        name, buffer_.get() + skip, static_cast<std::size_t>(file.kept), reader_.Identity()));
-    const std::string* left = LeftBehind();
-    file.left_behind = left != nullptr;
-    if (left != nullptr) {
-      try {
-        file.left_behind_name = *left;
-      } catch (const std::bad_alloc&) {
-        AccountFailed();
-      }
-    }
+    WrittenFile written = WriteOutputFile(name, buffer_.get() + skip,
+                                          static_cast<std::size_t>(file.kept), reader_.Identity());
+    file.write = FromWriteResult(written.result);
+    file.left_behind = written.left.any;
+    file.left_behind_name = std::move(written.left.name);
     RunPrinter::FileWritten(file);
   }
   try {

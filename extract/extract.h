@@ -12,6 +12,7 @@
 #include "extract/catalogue.h"
 #include "extract/run_account.h"
 #include "extract/run_printer.h"
+#include "platform/memory.h"
 
 namespace extract {
 
@@ -64,7 +65,7 @@ class Run {
   bool describe_tracks_;
   const char* version_answer_;
   d88::D88Image reader_;
-  std::unique_ptr<std::uint8_t, d88::BufferRelease> buffer_;
+  std::unique_ptr<std::uint8_t, platform::BufferRelease> buffer_;
   RunAccount account_;
   ImageAccount image_;
   FileAccount file_;  // a file the image's account had no room for

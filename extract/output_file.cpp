@@ -18,36 +18,38 @@ std::uint64_t Mix(std::uint64_t value) {
 
 }  // namespace
 
-namespace {
-
-struct Left {
-  bool any = false;
-  std::string name;
-};
-
-Left& LastLeft() {
-  static Left left;
-  return left;
-}
-
-}  // namespace
-
-const std::string* LeftBehind() {
-  return LastLeft().any ? &LastLeft().name : nullptr;
-}
-
-void ForgetLeftBehind() {
-  LastLeft().any = false;
-}
-
-void NoteLeftBehind(const char* name) {
-  Left& left = LastLeft();
-  left.any = true;
+void Leftover::Note(const char* hidden) {
+  any = true;
   try {
-    left.name = name;
+    name = hidden;
   } catch (const std::bad_alloc&) {
-    left.name.clear();
+    name.clear();
   }
+}
+
+WriteResult MayReplace(const NameFacts& facts) {
+  using Kind = NameFacts::Kind;
+  if (facts.kind == Kind::kUnknown) {
+    return WriteResult::kCannotWrite;
+  }
+  if (facts.kind == Kind::kAbsent) {
+    return WriteResult::kWritten;
+  }
+  if (facts.keep) {
+    return WriteResult::kProtected;
+  }
+  if (facts.kind != Kind::kFile) {
+    return WriteResult::kNotAFile;
+  }
+  if (!AsksWhetherWritable(facts)) {
+    return WriteResult::kWritten;
+  }
+  // As a write in place would have been refused.
+  return facts.writable ? WriteResult::kWritten : WriteResult::kCannotWrite;
+}
+
+bool AsksWhetherWritable(const NameFacts& facts) {
+  return facts.kind == NameFacts::Kind::kFile && !facts.keep && !facts.link;
 }
 
 std::string TemporaryName(const std::string& name, std::uint64_t stamp, int attempt) {

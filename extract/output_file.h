@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "d88/file_reader.h"
+#include "platform/file_identity.h"
 
 namespace extract {
 
@@ -35,20 +35,57 @@ enum class WriteResult {
   kProtected,
 };
 
+// What a look at the final name found, as each system's writer gathers it: plain facts, from
+// which MayReplace alone decides, the same on every system.
+struct NameFacts {
+  enum class Kind {
+    kUnknown,  // the name could not be looked at
+    kAbsent,   // nothing is there, or a link that leads nowhere
+    kFile,     // a regular file
+    kFolder,
+    kSpecial,  // a FIFO, a socket or a device
+  };
+  Kind kind = Kind::kUnknown;  // of the name, or of what the link that it is leads to
+  bool link = false;           // a symbolic link, replaced rather than written through
+  bool keep = false;           // it is, or leads to, the file that must not be replaced
+  // Whether the user may write it in place; looked for only where AsksWhetherWritable says.
+  bool writable = false;
+};
+
+// Whether the name may be replaced (kWritten), and why not: a name that could not be looked at,
+// or a file the user may not write, cannot be written; the file to keep is protected, and so
+// before anything else; a folder, a FIFO, a socket or a device is not a file. A link goes, never
+// what it leads to, so what that may be written does not matter.
+WriteResult MayReplace(const NameFacts& facts);
+// Whether MayReplace reads `writable` for these facts: a system that must ask for it (a call that
+// can fail, and costs time) asks only then.
+bool AsksWhetherWritable(const NameFacts& facts);
+
+// What a write could neither remove nor put back, and left under a hidden name beside the final
+// one: the new file, the old one it replaced, or what an exchange of names took out of the final
+// name.
+struct Leftover {
+  bool any = false;
+  std::string name;  // empty where memory ran out
+  // Notes `hidden` as left behind.
+  void Note(const char* hidden);
+};
+
+// What became of one output file.
+struct WrittenFile {
+  WriteResult result = WriteResult::kCannotWrite;
+  Leftover left;
+};
+
 // Writes `size` bytes to the file `name` (UTF-8 on Windows, bytes elsewhere). `keep`, when not
 // null, is the file that `name` must not lead to.
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep);
-
-// What the last WriteOutputFile could neither remove nor put back, and left under a hidden name
-// beside the final one: the new file, the old one it replaced, or what an exchange of names took
-// out of the final name. Null when it left nothing; an empty name where memory ran out.
-const std::string* LeftBehind();
-// For the system's writer: forgets what the last write left, and notes what this one leaves.
-void ForgetLeftBehind();
-void NoteLeftBehind(const char* name);
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+                            const platform::FileIdentity* keep);
 
 // The characters after which a path's last name begins: the system's own (output_file_*.cpp).
+// Declared, not defined, here: the check that Emscripten's -fno-threadsafe-statics wakes
+// takes every such declaration for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const char kPathSeparators[];
 
 // The name of the new file for `name` on attempt `attempt`: ".NAME.d88cut-" and six characters

@@ -19,8 +19,8 @@
 #include <new>
 #include <string>
 
-#include "d88/system_calls.h"
 #include "extract/output_file.h"
+#include "platform/system_calls.h"
 
 namespace extract {
 
@@ -123,7 +123,7 @@ mode_t CurrentUmask() {
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 0777;
 
-bool SameFile(const struct stat& status, const d88::FileIdentity* keep) {
+bool SameFile(const struct stat& status, const platform::FileIdentity* keep) {
   return keep != nullptr && static_cast<std::uint64_t>(status.st_dev) == keep->device &&
          static_cast<std::uint64_t>(status.st_ino) == keep->index;
 }
@@ -137,47 +137,48 @@ struct Look {
   ino_t index = 0;
 };
 
+// The kind of file that `mode` says.
+NameFacts::Kind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return NameFacts::Kind::kFile;
+  }
+  return S_ISDIR(mode) ? NameFacts::Kind::kFolder : NameFacts::Kind::kSpecial;
+}
+
 // What may be done with the final name: kWritten when it may be replaced.
-WriteResult LookAt(const char* name, const d88::FileIdentity* keep, Look& look) {
-  const d88::SystemCalls& calls = d88::system_calls;
+WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& look) {
+  const platform::SystemCalls& calls = platform::system_calls;
   struct stat status {};
   look = Look();
+  NameFacts facts;
   look.exists = calls.lstat(name, &status) == 0;
-  if (!look.exists) {
-    return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
+  facts.link = look.exists && S_ISLNK(status.st_mode);
+  // A link is followed to what it leads to, which matters only where it must not be lost.
+  const bool seen = look.exists && (!facts.link || calls.stat(name, &status) == 0);
+  if (!seen) {
+    facts.kind = errno == ENOENT ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    return MayReplace(facts);
   }
-  if (S_ISLNK(status.st_mode)) {
-    // The link is replaced, so what it leads to matters only where it must not be lost.
-    if (calls.stat(name, &status) != 0) {
-      return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
-    }
-    if (SameFile(status, keep)) {
-      return WriteResult::kProtected;
-    }
-    return S_ISREG(status.st_mode) ? WriteResult::kWritten : WriteResult::kNotAFile;
+  facts.kind = KindOf(status.st_mode);
+  facts.keep = SameFile(status, keep);
+  if (AsksWhetherWritable(facts)) {
+    facts.writable = calls.access(name, W_OK) == 0;
   }
-  if (!S_ISREG(status.st_mode)) {
-    return WriteResult::kNotAFile;
+  const WriteResult result = MayReplace(facts);
+  if (result == WriteResult::kWritten && !facts.link) {
+    look.mode = status.st_mode & kPermissionBits;
+    look.regular = true;
+    look.device = status.st_dev;
+    look.index = status.st_ino;
   }
-  if (SameFile(status, keep)) {
-    return WriteResult::kProtected;
-  }
-  // As a write in place would have been refused.
-  if (calls.access(name, W_OK) != 0) {
-    return WriteResult::kCannotWrite;
-  }
-  look.mode = status.st_mode & kPermissionBits;
-  look.regular = true;
-  look.device = status.st_dev;
-  look.index = status.st_ino;
-  return WriteResult::kWritten;
+  return result;
 }
 
 // The look at what an exchange of names took out: the very file the first look passed needs no
 // second one; anything else is looked at in full.
-WriteResult LookAgain(const char* hidden, const d88::FileIdentity* keep, const Look& first) {
+WriteResult LookAgain(const char* hidden, const platform::FileIdentity* keep, const Look& first) {
   struct stat status {};
-  if (d88::system_calls.lstat(hidden, &status) != 0) {
+  if (platform::system_calls.lstat(hidden, &status) != 0) {
     return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
   }
   if (first.regular && S_ISREG(status.st_mode) && status.st_dev == first.device &&
@@ -194,7 +195,7 @@ WriteResult LookAgain(const char* hidden, const d88::FileIdentity* keep, const L
 // refusal is no failure. Only a file that kept the bits it was made with, and so would stay
 // private, is one.
 bool SetMode(int descriptor, mode_t mode, mode_t made_with) {
-  const d88::SystemCalls& calls = d88::system_calls;
+  const platform::SystemCalls& calls = platform::system_calls;
   if (calls.fchmod(descriptor, mode) == 0) {
     return true;
   }
@@ -252,9 +253,9 @@ bool MakeHiddenName(const char* name, std::string& hidden, Make make) {
 
 // Removes the hidden name, or, where it cannot go (an append-only folder, a folder that the
 // exchange took out), notes it as left behind. With the ending signals held back.
-void RemoveHidden(const char* hidden) {
-  if (d88::system_calls.unlink(hidden) != 0 && errno != ENOENT) {
-    NoteLeftBehind(hidden);
+void RemoveHidden(const char* hidden, Leftover& left) {
+  if (platform::system_calls.unlink(hidden) != 0 && errno != ENOENT) {
+    left.Note(hidden);
   }
   pending_file.store(nullptr);
 }
@@ -262,7 +263,7 @@ void RemoveHidden(const char* hidden) {
 bool WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t wrote = d88::system_calls.write(descriptor, data + done, size - done);
+    const ssize_t wrote = platform::system_calls.write(descriptor, data + done, size - done);
     if (wrote < 0 && errno == EINTR) {
       continue;
     }
@@ -283,12 +284,12 @@ bool Unsupported(int error) {
 // again: a file that may be replaced goes; whatever was put under the name since the first look
 // (a folder, a FIFO, the D88 file) goes back under its own name, with no replace, and the new
 // file is not written. What can go neither way stays where it is and is noted.
-WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileIdentity* keep,
-                         const Look& first) {
-  const d88::SystemCalls& calls = d88::system_calls;
+WriteResult SortTakenOut(const char* hidden, const char* name, const platform::FileIdentity* keep,
+                         const Look& first, Leftover& left) {
+  const platform::SystemCalls& calls = platform::system_calls;
   const WriteResult taken = LookAgain(hidden, keep, first);
   if (taken == WriteResult::kWritten) {
-    RemoveHidden(hidden);
+    RemoveHidden(hidden, left);
     return WriteResult::kWritten;
   }
   if (calls.exchange(hidden, name) == 0) {
@@ -297,17 +298,17 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileId
     Look unused;
     const WriteResult again = LookAt(hidden, keep, unused);
     if (again == WriteResult::kWritten) {
-      RemoveHidden(hidden);
+      RemoveHidden(hidden, left);
     } else {
       pending_file.store(nullptr);
-      NoteLeftBehind(hidden);
+      left.Note(hidden);
     }
     return taken;
   }
   // The final name went (the new file removed by another process): back under it, replacing
   // nothing.
   if (calls.rename_no_replace(hidden, name) != 0) {
-    NoteLeftBehind(hidden);
+    left.Note(hidden);
   }
   pending_file.store(nullptr);
   return taken;
@@ -320,15 +321,15 @@ WriteResult SortTakenOut(const char* hidden, const char* name, const d88::FileId
 // that replaces nothing; where one appeared meanwhile, the way of a name that is there. With the
 // ending signals held back, so that the handler's name is always the hidden one's.
 WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
-                       const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                       const platform::FileIdentity* keep, Leftover& left) {
+  const platform::SystemCalls& calls = platform::system_calls;
   bool exists = first.exists;
   // A name may come and go between the calls; each round follows what the last one found.
   constexpr int kRounds = 4;
   for (int round = 0; round < kRounds; ++round) {
     if (exists) {
       if (calls.exchange(hidden, name) == 0) {
-        return SortTakenOut(hidden, name, keep, first);
+        return SortTakenOut(hidden, name, keep, first, left);
       }
       if (errno == ENOENT) {
         exists = false;
@@ -364,7 +365,7 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
     }
     // A hard link replaces nothing either, then the hidden name goes.
     if (calls.link(hidden, name) == 0) {
-      RemoveHidden(hidden);
+      RemoveHidden(hidden, left);
       return WriteResult::kWritten;
     }
     if (errno == EEXIST) {
@@ -385,12 +386,12 @@ WriteResult PutInPlace(const char* hidden, const char* name, const Look& first,
 // Puts the whole file under the hidden name in place, or removes it where it is not whole or
 // cannot go in.
 WriteResult Place(const char* hidden, const char* name, bool whole, const Look& first,
-                  const d88::FileIdentity* keep) {
+                  const platform::FileIdentity* keep, Leftover& left) {
   const HoldSignals hold;
   const WriteResult result =
-      whole ? PutInPlace(hidden, name, first, keep) : WriteResult::kCannotWrite;
+      whole ? PutInPlace(hidden, name, first, keep, left) : WriteResult::kCannotWrite;
   if (result != WriteResult::kWritten && pending_file.load() != nullptr) {
-    RemoveHidden(hidden);
+    RemoveHidden(hidden, left);
   }
   return result;
 }
@@ -412,7 +413,8 @@ int OpenUnnamed(const char* name, mode_t mode) {
   }
   int descriptor = -1;
   do {
-    descriptor = d88::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    descriptor =
+        platform::system_calls.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
 #else
@@ -426,7 +428,7 @@ int OpenUnnamed(const char* name, mode_t mode) {
 int OpenNamed(const char* hidden, mode_t mode) {
   int descriptor = -1;
   do {
-    descriptor = d88::system_calls.open(
+    descriptor = platform::system_calls.open(
         hidden, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
@@ -440,8 +442,8 @@ bool NoUnnamedFiles(int error) {
 
 // A new name's file, made without a name and linked under it once whole, with no replace.
 WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* data,
-                         std::size_t size, const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                         std::size_t size, const platform::FileIdentity* keep, Leftover& left) {
+  const platform::SystemCalls& calls = platform::system_calls;
   if (!WriteAll(descriptor, data, size)) {
     calls.close(descriptor);
     return WriteResult::kCannotWrite;
@@ -469,7 +471,7 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
   }
   Look appeared;
   appeared.exists = true;
-  return Place(hidden.c_str(), name, closed, appeared, keep);
+  return Place(hidden.c_str(), name, closed, appeared, keep, left);
 }
 
 // The file under a hidden name from the start: over a name that is there, where a name is needed
@@ -477,8 +479,8 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
 // the file system has no files without a name.
 WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t size,
                        const Look& first, mode_t mode, mode_t made_with,
-                       const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                       const platform::FileIdentity* keep, Leftover& left) {
+  const platform::SystemCalls& calls = platform::system_calls;
   std::string hidden;
   int descriptor = -1;
   if (!MakeHiddenName(name, hidden, [&descriptor, made_with](const char* each) {
@@ -491,37 +493,39 @@ WriteResult WriteNamed(const char* name, const std::uint8_t* data, std::size_t s
                (mode == (made_with & ~CurrentUmask()) || SetMode(descriptor, mode, made_with));
   // A failed close may be the first word of a failed write (NFS, a full quota).
   whole = calls.close(descriptor) == 0 && whole;
-  return Place(hidden.c_str(), name, whole, first, keep);
+  return Place(hidden.c_str(), name, whole, first, keep, left);
 }
 
 }  // namespace
 
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep) {
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+                            const platform::FileIdentity* keep) {
   CatchEndingSignals();
-  ForgetLeftBehind();
+  WrittenFile written;
+  Leftover& left = written.left;
   // The name is looked at before anything is made: what must be left alone costs no write, and
   // the new file is made with its final bits, a new name's 0666 less the umask or the bits of
   // the file it replaces, so that a private file's bytes are never open to others on the way.
   Look first;
-  const WriteResult look = LookAt(name, keep, first);
-  if (look != WriteResult::kWritten) {
-    return look;
+  WriteResult& result = written.result;
+  result = LookAt(name, keep, first);
+  if (result != WriteResult::kWritten) {
+    return written;
   }
-  WriteResult result = WriteResult::kCannotWrite;
+  result = WriteResult::kCannotWrite;
   if (first.exists) {
-    result = WriteNamed(name, data, size, first, first.mode, first.mode, keep);
+    result = WriteNamed(name, data, size, first, first.mode, first.mode, keep, left);
   } else {
     const int descriptor = OpenUnnamed(name, kNewFileMode);
     if (descriptor >= 0) {
-      result = WriteUnnamed(descriptor, name, data, size, keep);
+      result = WriteUnnamed(descriptor, name, data, size, keep, left);
     } else if (NoUnnamedFiles(errno)) {
-      result =
-          WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep);
+      result = WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode,
+                          keep, left);
     }
   }
   pending_file.store(nullptr);
-  return result;
+  return written;
 }
 
 }  // namespace extract

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "d88/system_calls.h"
-#include "d88/wide_text.h"
 #include "extract/output_file.h"
+#include "platform/system_calls.h"
+#include "platform/wide_text.h"
 
 namespace extract {
 
@@ -42,7 +42,7 @@ void CatchConsoleEvents() {
   }
 }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const d88::FileIdentity* keep) {
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity* keep) {
   const std::uint64_t index =
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return keep != nullptr && info.dwVolumeSerialNumber == keep->device && index == keep->index;
@@ -89,8 +89,8 @@ struct Look {
 
 // What may be done with the final name: kWritten when it may be replaced. A symbolic link is
 // followed to what it leads to.
-Look LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   HANDLE file = INVALID_HANDLE_VALUE;
   // No access to the data: an open for attributes only meets almost no other program's sharing
   // mode, and the handle is closed again before the new file takes the name.
@@ -100,10 +100,12 @@ Look LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file != INVALID_HANDLE_VALUE;
   });
+  NameFacts facts;
   if (!opened) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    return {missing ? WriteResult::kWritten : WriteResult::kCannotWrite, false, 0};
+    facts.kind = missing ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    return {MayReplace(facts), false, 0};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = calls.get_file_information(file, &info) != 0;
@@ -112,19 +114,18 @@ Look LookAt(const std::wstring& name, const d88::FileIdentity* keep) {
   const DWORD type = calls.get_file_type(file);
   const bool typed = type != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
   calls.close_handle(file);
-  Look look{WriteResult::kCannotWrite, true, info.dwFileAttributes};
-  if (!known || !typed) {
-    return look;
-  }
-  if (SameFile(info, keep)) {
-    look.result = WriteResult::kProtected;
-  } else if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    look.result = WriteResult::kNotAFile;
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
+  if (known && typed) {
+    // The open followed a link to what it leads to, so the name is judged as that file.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      facts.kind = NameFacts::Kind::kFolder;
+    } else {
+      facts.kind = type == FILE_TYPE_DISK ? NameFacts::Kind::kFile : NameFacts::Kind::kSpecial;
+    }
+    facts.keep = SameFile(info, keep);
     // A read-only file stays refused, as a write in place would have been.
-    look.result = WriteResult::kWritten;
+    facts.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   }
-  return look;
+  return {MayReplace(facts), true, info.dwFileAttributes};
 }
 
 // The attributes a replaced file keeps that a new one lacks. Read-only is not among them (such a
@@ -140,7 +141,8 @@ bool CarryAttributes(HANDLE file, DWORD attributes) {
   }
   FILE_BASIC_INFO basic{};  // times of 0 stay as they are
   basic.FileAttributes = (attributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
-  return d88::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) != 0;
+  return platform::system_calls.set_file_information(file, FileBasicInfo, &basic, sizeof basic) !=
+         0;
 }
 
 enum class Replaced { kDone, kFailed, kOldGone };
@@ -149,12 +151,12 @@ enum class Replaced { kDone, kFailed, kOldGone };
 // security descriptor, attributes and streams; a name that is gone by then, or was never there,
 // is taken by a move.
 Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_name, bool exists) {
-  const d88::SystemCalls& calls = d88::system_calls;
   bool old_gone = false;
   const bool done = Retrying([&] {
     if (exists && !old_gone) {
-      if (calls.replace_file(final_name.c_str(), temporary.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+      if (platform::system_calls.replace_file(final_name.c_str(), temporary.c_str(), nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                              nullptr) != 0) {
         return true;
       }
       const DWORD error = GetLastError();
@@ -164,7 +166,8 @@ Replaced TakeTheName(const std::wstring& temporary, const std::wstring& final_na
         return false;
       }
     }
-    return calls.move_file(temporary.c_str(), final_name.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return platform::system_calls.move_file(temporary.c_str(), final_name.c_str(),
+                                            MOVEFILE_REPLACE_EXISTING) != 0;
   });
   if (done) {
     return Replaced::kDone;
@@ -184,7 +187,7 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
     try {
       const std::string path = TemporaryName(name, stamp, attempt);
       std::wstring own;
-      if (!d88::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
+      if (!platform::Widen(path.substr(path.find_last_of(kPathSeparators) + 1), own)) {
         return INVALID_HANDLE_VALUE;
       }
       const std::size_t folder = final_name.find_last_of(L'\\') + 1;
@@ -195,8 +198,8 @@ HANDLE CreateNew(const std::string& name, const std::wstring& final_name, std::w
       return INVALID_HANDLE_VALUE;
     }
     // CREATE_NEW neither opens nor follows what is already there, links included.
-    const HANDLE file = d88::system_calls.create_file(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = platform::system_calls.create_file(
+        temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
       return file;
     }
@@ -210,7 +213,7 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t kChunk = std::size_t{1} << 30;
     const auto count = static_cast<DWORD>(size - done < kChunk ? size - done : kChunk);
     DWORD wrote = 0;
-    if (d88::system_calls.write_file(file, data + done, count, &wrote, nullptr) == 0 ||
+    if (platform::system_calls.write_file(file, data + done, count, &wrote, nullptr) == 0 ||
         wrote == 0) {
       return false;
     }
@@ -220,15 +223,15 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 }
 
 WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t size,
-                        const d88::FileIdentity* keep) {
-  const d88::SystemCalls& calls = d88::system_calls;
+                        const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
   std::wstring final_name;
   std::wstring temporary;
   // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can
   // hold is written, whatever the system's code page; in full form, so that a long folder is no
   // limit. A name takes memory; where there is none left, nothing is made.
   try {
-    if (!d88::SystemPath(name, final_name)) {
+    if (!platform::SystemPath(name, final_name)) {
       return WriteResult::kCannotWrite;
     }
   } catch (const std::bad_alloc&) {
@@ -266,13 +269,14 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
 
 }  // namespace
 
-WriteResult WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
-                            const d88::FileIdentity* keep) {
+WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
+                            const platform::FileIdentity* keep) {
   CatchConsoleEvents();
   AcquireSRWLockExclusive(&writing);
-  const WriteResult result = WriteLocked(name, data, size, keep);
+  WrittenFile written;
+  written.result = WriteLocked(name, data, size, keep);
   ReleaseSRWLockExclusive(&writing);
-  return result;
+  return written;
 }
 
 }  // namespace extract

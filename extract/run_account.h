@@ -49,7 +49,7 @@ struct FileAccount {
   std::vector<SectorUse> sectors;
   WriteOutcome write = WriteOutcome::kWritten;
   // The write left something under a hidden name beside the file's that it could neither remove
-  // nor put back (see LeftBehind in output_file.h), and that name; empty where memory ran out.
+  // nor put back (see Leftover in output_file.h), and that name; empty where memory ran out.
   bool left_behind = false;
   std::string left_behind_name;
 };

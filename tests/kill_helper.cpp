@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d88/system_calls.h"
 #include "extract/extract.h"
+#include "platform/system_calls.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -31,7 +31,7 @@ constexpr int kInterrupt = 2;
 
 BOOL WINAPI WriteThenEnd(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote, LPOVERLAPPED at) {
   if (++writes == target) {
-    const BOOL half = d88::RealSystemCalls().write_file(file, buffer, count / 2, wrote, at);
+    const BOOL half = platform::RealSystemCalls().write_file(file, buffer, count / 2, wrote, at);
     if (signal_number != kInterrupt) {
       TerminateProcess(GetCurrentProcess(), 128 + static_cast<UINT>(signal_number));
     }
@@ -40,11 +40,11 @@ BOOL WINAPI WriteThenEnd(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote
     Sleep(1000);
     return half;
   }
-  return d88::RealSystemCalls().write_file(file, buffer, count, wrote, at);
+  return platform::RealSystemCalls().write_file(file, buffer, count, wrote, at);
 }
 
 void Intercept(const char* /*moment*/) {
-  d88::system_calls.write_file = WriteThenEnd;
+  platform::system_calls.write_file = WriteThenEnd;
 }
 
 #else
@@ -52,11 +52,11 @@ void Intercept(const char* /*moment*/) {
 // A signal that is ignored returns here, and the write goes on as a short one.
 ssize_t WriteThenSignal(int descriptor, const void* buffer, size_t count) {
   if (++writes == target) {
-    const ssize_t half = d88::RealSystemCalls().write(descriptor, buffer, count / 2);
+    const ssize_t half = platform::RealSystemCalls().write(descriptor, buffer, count / 2);
     std::raise(signal_number);
     return half;
   }
-  return d88::RealSystemCalls().write(descriptor, buffer, count);
+  return platform::RealSystemCalls().write(descriptor, buffer, count);
 }
 
 int named = 0;
@@ -64,7 +64,7 @@ int named = 0;
 // The reader opens the D88 file for reading only; an open that creates makes a new output file
 // under its hidden name.
 int OpenThenSignal(const char* path, int flags, mode_t mode) {
-  const int descriptor = d88::RealSystemCalls().open(path, flags, mode);
+  const int descriptor = platform::RealSystemCalls().open(path, flags, mode);
   if ((flags & O_CREAT) != 0 && descriptor >= 0 && ++named == target) {
     std::raise(signal_number);
   }
@@ -73,7 +73,7 @@ int OpenThenSignal(const char* path, int flags, mode_t mode) {
 
 // A file made without a name gets the hidden one only to replace a file that is there.
 int LinkThenSignal(int descriptor, const char* to) {
-  const int result = d88::RealSystemCalls().link_descriptor(descriptor, to);
+  const int result = platform::RealSystemCalls().link_descriptor(descriptor, to);
   if (result == 0 && std::strstr(to, ".d88cut-") != nullptr && ++named == target) {
     std::raise(signal_number);
   }
@@ -86,18 +86,18 @@ int SignalThenExchange(const char* one, const char* other) {
   if (++exchanges == target) {
     std::raise(signal_number);
   }
-  return d88::RealSystemCalls().exchange(one, other);
+  return platform::RealSystemCalls().exchange(one, other);
 }
 
 // `moment`: null for the middle of a write, else "open" or "place".
 void Intercept(const char* moment) {
   if (moment != nullptr && std::strcmp(moment, "place") == 0) {
-    d88::system_calls.exchange = SignalThenExchange;
+    platform::system_calls.exchange = SignalThenExchange;
   } else if (moment != nullptr) {
-    d88::system_calls.open = OpenThenSignal;
-    d88::system_calls.link_descriptor = LinkThenSignal;
+    platform::system_calls.open = OpenThenSignal;
+    platform::system_calls.link_descriptor = LinkThenSignal;
   } else {
-    d88::system_calls.write = WriteThenSignal;
+    platform::system_calls.write = WriteThenSignal;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "d88/file_reader.h"
 #include "extract/console.h"
 #include "extract/extract.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
   if (argc != 4) {
     return 100;
   }
-  d88::allocate_buffer = AllocateBuffer;
+  platform::allocate_buffer = AllocateBuffer;
   const long target = std::atol(argv[1]);
   fail_after = std::strcmp(argv[2], "from") == 0;
   const int runs = std::strcmp(argv[2], "again") == 0 ? 2 : 1;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -33,8 +33,8 @@ namespace {
 
 FaultState state;
 
-const d88::SystemCalls& Real() {
-  return d88::RealSystemCalls();
+const platform::SystemCalls& Real() {
+  return platform::RealSystemCalls();
 }
 
 // Records the call; true when it is the one to fail.
@@ -144,7 +144,7 @@ BOOL WINAPI FaultySetFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind
              : Real().set_file_information(file, kind, information, size);
 }
 
-constexpr d88::SystemCalls kFaulty = {
+constexpr platform::SystemCalls kFaulty = {
     FaultyCreateFile,  FaultyReadFile,           FaultyWriteFile, FaultyCloseHandle,
     FaultyGetFileType, FaultyGetFileInformation, FaultyMoveFile,  FaultyDeleteFile,
     FaultyReplaceFile, FaultySetFileInformation};
@@ -252,7 +252,7 @@ int Unlink(const char* path) {
   return Hit("unlink", Side::kWriter) ? Fail<int>() : Real().unlink(path);
 }
 
-constexpr d88::SystemCalls kFaulty = {
+constexpr platform::SystemCalls kFaulty = {
     Open,   Close,  Fstat,    Lstat,           Stat, Access,         Lseek, Read, Pread, Write,
     Fchmod, Rename, Exchange, RenameNoReplace, Link, LinkDescriptor, Unlink};
 
@@ -264,11 +264,11 @@ SystemFaults::SystemFaults(int fail_at, int error) : state_(&state) {
   *state_ = FaultState{};
   state_->fail_at = {fail_at};
   state_->error = error;
-  d88::system_calls = kFaulty;
+  platform::system_calls = kFaulty;
 }
 
 SystemFaults::~SystemFaults() {
-  d88::system_calls = Real();
+  platform::system_calls = Real();
 }
 
 const std::vector<SystemCall>& SystemFaults::Calls() const {

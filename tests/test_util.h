@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,7 +92,27 @@ bool AnsiCodePageIsJapanese();
 // The system's code page for narrow strings on Windows (GetACP); 0 elsewhere.
 int AnsiCodePage();
 
+// A built program started beside the test and not yet waited for: a process handle on Windows,
+// a process number elsewhere.
+using StartedProgram = std::intptr_t;
+// `program` with `args` in `dir`, its output to nowhere, started without waiting for it;
+// `own_console` (Windows only) gives it a console of its own, for a Ctrl-C to come from.
+StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::filesystem::path& dir, bool own_console = false);
+// Its exit status once it has ended: 128 + the signal's number for one that a signal ended; -1
+// for one that did not start.
+int FinishProgram(StartedProgram started);
+
+// Whether files in `dir` can be made with no name until they are whole (Linux's O_TMPFILE);
+// false on Windows.
+bool MakesFilesWithoutNames(const std::filesystem::path& dir);
+
 #if !defined(_WIN32)
+// The shell's words that run `program` with `args` in `dir`, through the emulator where there
+// is one, its output to nowhere; the shell says 128 + its number for a program that a signal
+// ended.
+std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& dir);
 // Starts `/bin/sh -c script`, a program beside the test as a user's shell would run one; a
 // program rather than a thread, since threads of a dynamically linked i686 program hang under
 // qemu-i386. WaitFor gives its exit status.

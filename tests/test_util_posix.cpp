@@ -427,4 +427,49 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
   return result;
 }
 
+namespace {
+
+std::string Quoted(const std::string& word) {
+  return "'" + word + "'";
+}
+
+}  // namespace
+
+std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args,
+                           const fs::path& dir) {
+  std::string command = "cd " + Quoted(dir.string()) + " &&";
+  for (const char* word : kEmulator) {
+    if (word[0] != '\0') {
+      command += " " + Quoted(word);
+    }
+  }
+  command += " " + Quoted(fs::absolute(program).string());
+  for (const std::string& arg : args) {
+    command += " " + Quoted(arg);
+  }
+  return command + " >/dev/null 2>&1; exit $?";
+}
+
+StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const fs::path& dir, bool own_console) {
+  static_cast<void>(own_console);  // a console is Windows' alone
+  return StartShell(ProgramCommand(program, args, dir));
+}
+
+int FinishProgram(StartedProgram started) {
+  return WaitFor(static_cast<int>(started));
+}
+
+bool MakesFilesWithoutNames(const fs::path& dir) {
+#if defined(O_TMPFILE)
+  const int descriptor = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (descriptor >= 0) {
+    close(descriptor);
+    return true;
+  }
+#endif
+  static_cast<void>(dir);
+  return false;
+}
+
 }  // namespace d88test

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "d88/wide_text.h"
+#include "platform/wide_text.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -135,7 +135,7 @@ bool Start(const std::string& program, const std::vector<std::string>& args, con
   // No word here holds a double quote.
   std::wstring command = L"\"" + tool + L"\"";
   for (const std::string& arg : args) {
-    command += L" \"" + d88::WideName(arg) + L"\"";
+    command += L" \"" + platform::WideName(arg) + L"\"";
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -198,6 +198,43 @@ RunResult RunTool(const std::vector<std::string>& args, const fs::path& cwd,
     result.err = ReadText(capture / "err");
   }
   return result;
+}
+
+StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const fs::path& dir, bool own_console) {
+  std::wstring command = L"\"" + fs::absolute(program).wstring() + L"\"";
+  for (const std::string& arg : args) {
+    command += L" \"" + fs::path(arg).wstring() + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                     own_console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, nullptr,
+                     dir.wstring().c_str(), &startup, &process) == 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return 0;
+  }
+  CloseHandle(process.hThread);
+  return reinterpret_cast<StartedProgram>(process.hProcess);
+}
+
+int FinishProgram(StartedProgram started) {
+  if (started == 0) {
+    return -1;
+  }
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the handle kept as an integer, given back
+  auto* const process = reinterpret_cast<HANDLE>(started);
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return static_cast<int>(code);
+}
+
+bool MakesFilesWithoutNames(const fs::path& dir) {
+  static_cast<void>(dir);
+  return false;
 }
 
 }  // namespace d88test

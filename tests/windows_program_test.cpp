@@ -45,7 +45,7 @@ TEST(WindowsProgram, CarriesAManifestThatAllowsLongPaths) {
     EXPECT_NE(manifest.find(entry), std::string::npos) << entry;
   }
   EXPECT_EQ(manifest.find("<activeCodePage"), std::string::npos);
-  EXPECT_EQ(manifest.find("@"), std::string::npos) << "a placeholder left unfilled";
+  EXPECT_EQ(manifest.find('@'), std::string::npos) << "a placeholder left unfilled";
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #
 #   tools/lint.sh            all three
 #   tools/lint.sh format     clang-format only (a second or two)
-#   tools/lint.sh tidy       clang-tidy only (about a minute)
+#   tools/lint.sh tidy       clang-tidy only (a few minutes: the host, Windows and web builds)
 #   tools/lint.sh cppcheck   cppcheck only (a few seconds)
 #
 # Files not yet committed are checked too. `clang-format -i FILE` mends the format; clang-tidy
-# names each finding with its check. clang-tidy takes the compile commands of build/dev, which
-# this configures (cmake --preset dev) without building. LINT_JOBS sets how many run at once.
+# names each finding with its check. clang-tidy takes the compile commands of build/dev, and
+# checks the Windows and web sources by those of build/mingw and build/web (MinGW-w64's and
+# Emscripten's headers), all three configured here (cmake --preset) without building. LINT_JOBS
+# sets how many run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -33,28 +35,75 @@ if [ "$what" = all ] || [ "$what" = format ]; then
   fi
 fi
 
-# Of the files given NUL-separated, those build/dev compiles: another platform's system side
-# (d88/file_reader_windows.cpp, say) needs that platform's headers.
+# Of the files given NUL-separated, those that the build in folder $1 compiles: another
+# platform's system side (d88/file_reader_windows.cpp, say) needs that platform's headers.
 compiled() {
   while IFS= read -r -d '' file; do
-    if grep -qF "\"file\": \"$PWD/$file\"" build/dev/compile_commands.json; then
+    if grep -qF "\"file\": \"$PWD/$file\"" "$1/compile_commands.json"; then
       printf '%s\0' "$file"
     fi
   done
 }
 
-if [ "$what" = all ] || [ "$what" = tidy ]; then
-  cmake --preset dev >/dev/null
+# clang-tidy on every source that the build in folder $1 compiles, with the compiler arguments
+# that follow added (a target and its headers); the status says whether it found anything.
+tidy_build() {
+  local build=$1
+  shift
+  local extra=()
+  for argument in "$@"; do extra+=("--extra-arg=$argument"); done
   # clang-tidy counts on stderr what it found and what it left out; only findings matter.
   set +e
-  sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' main.cpp | compiled |
-    xargs -0 -r -n 1 -P "$jobs" clang-tidy -p build/dev --quiet --warnings-as-errors='*' \
-      --header-filter="^$PWD/(d88|extract|tests)/" 2>&1 |
+  sources 'platform/*.cpp' 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'web/*.cpp' main.cpp |
+    compiled "$build" |
+    xargs -0 -r -n 1 -P "$jobs" clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
+      "${extra[@]}" --header-filter="^$PWD/(platform|d88|extract|tests|web)/" 2>&1 |
     grep -v -E '^[0-9]+ warnings? (generated|treated as errors)\.$'
-  tidy_status=${PIPESTATUS[2]}
+  local found=${PIPESTATUS[2]}
   set -e
-  if [ "$tidy_status" -ne 0 ]; then
+  return "$found"
+}
+
+# The folders of the C++ library's headers that a compiler looks in, one a line (clang takes
+# its own in place of the compiler's other headers, and finds the C library's itself).
+library_header_folders() {
+  echo | "$@" -x c++ -E -v - 2>&1 >/dev/null |
+    sed -n '/^#include <...> search starts here:$/,/^End of search list\.$/p' |
+    sed -n 's|^ \(.*/c++.*\)|\1|p'
+}
+
+if [ "$what" = all ] || [ "$what" = tidy ]; then
+  cmake --preset dev >/dev/null
+  if ! tidy_build build/dev; then
     echo "lint: clang-tidy found the problems above" >&2
+    status=1
+  fi
+  # The Windows program's sources and tests as MinGW builds them: clang's own front end for that
+  # target, with the headers of MinGW's compiler.
+  mingw=x86_64-w64-mingw32-g++
+  if command -v "$mingw" >/dev/null; then
+    cmake --preset mingw >/dev/null
+    windows_arguments=(--target=x86_64-w64-mingw32)
+    while IFS= read -r folder; do windows_arguments+=("-isystem$folder"); done \
+      < <(library_header_folders "$mingw")
+    if ! tidy_build build/mingw "${windows_arguments[@]}"; then
+      echo "lint: clang-tidy found the problems above in the Windows build" >&2
+      status=1
+    fi
+  else
+    echo "lint: no $mingw, the Windows sources are not checked" >&2
+    status=1
+  fi
+  # The web page's sources, with Emscripten's target and system headers.
+  if command -v em++ >/dev/null; then
+    cmake --preset web >/dev/null
+    read -r -a web_arguments < <(em++ --cflags 2>/dev/null)
+    if ! tidy_build build/web "${web_arguments[@]}"; then
+      echo "lint: clang-tidy found the problems above in the web build" >&2
+      status=1
+    fi
+  else
+    echo "lint: no em++, the web sources are not checked" >&2
     status=1
   fi
 fi
@@ -62,7 +111,8 @@ fi
 # clang-tidy). Raw loops are kept where they read plainly: its advice to use an algorithm instead
 # is not followed. The Windows side's members look unused from here.
 if [ "$what" = all ] || [ "$what" = cppcheck ]; then
-  if ! sources 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' 'bench/*.cpp' main.cpp |
+  if ! sources 'platform/*.cpp' 'd88/*.cpp' 'extract/*.cpp' 'tests/*.cpp' 'fuzz/*.cpp' \
+    'bench/*.cpp' main.cpp |
     while IFS= read -r -d '' file; do
       case $file in *_windows.cpp | *_web.cpp) ;; *) printf '%s\0' "$file" ;; esac
     done | xargs -0 -r cppcheck --quiet --std=c++17 --library=googletest --inline-suppr \

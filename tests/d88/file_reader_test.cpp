@@ -34,7 +34,7 @@ constexpr std::int64_t kBuffer = d88::FileReader::kBufferSize;
 // Whether the reader's open file is the one `path` names, by the identity the system gives.
 bool HoldsFile(const d88::FileReader& reader, const std::filesystem::path& path) {
   d88::FileReader other;
-  const d88::FileIdentity* held = reader.Identity();
+  const platform::FileIdentity* held = reader.Identity();
   if (held == nullptr || !other.Open(path.u8string().c_str()) || other.Identity() == nullptr) {
     return false;
   }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "d88/file_reader.h"
-#include "d88/system_calls.h"
 #include "d88_writer.h"
+#include "platform/system_calls.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -37,10 +37,66 @@ using extract::WriteResult;
 const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
 
-// The entries of `dir` that are the writer's new files, left behind.
-WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
-                  const d88::FileIdentity* keep = nullptr) {
+// Writes `bytes` under `path`, with what became of them and what stayed under a hidden name.
+extract::WrittenFile WriteAndSee(const fs::path& path, const Bytes& bytes = kNew,
+                                 const platform::FileIdentity* keep = nullptr) {
   return extract::WriteOutputFile(path.u8string().c_str(), bytes.data(), bytes.size(), keep);
+}
+
+WriteResult Write(const fs::path& path, const Bytes& bytes = kNew,
+                  const platform::FileIdentity* keep = nullptr) {
+  return WriteAndSee(path, bytes, keep).result;
+}
+
+// The one rule of which names may be replaced, from the facts that each system's look gathers.
+TEST(MayReplace, DecidesFromWhatTheLookFound) {
+  using Kind = extract::NameFacts::Kind;
+  struct Case {
+    const char* what;
+    extract::NameFacts facts;
+    bool asks_whether_writable;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a name that could not be looked at",
+       {Kind::kUnknown, false, false, true},
+       false,
+       WriteResult::kCannotWrite},
+      {"an absent name", {Kind::kAbsent, false, false, false}, false, WriteResult::kWritten},
+      {"a link that leads nowhere",
+       {Kind::kAbsent, true, false, false},
+       false,
+       WriteResult::kWritten},
+      {"a file the user may write", {Kind::kFile, false, false, true}, true, WriteResult::kWritten},
+      {"a file the user may not write",
+       {Kind::kFile, false, false, false},
+       true,
+       WriteResult::kCannotWrite},
+      {"a link to a file the user may not write",
+       {Kind::kFile, true, false, false},
+       false,
+       WriteResult::kWritten},
+      {"the file to keep", {Kind::kFile, false, true, true}, false, WriteResult::kProtected},
+      {"a link to the file to keep",
+       {Kind::kFile, true, true, true},
+       false,
+       WriteResult::kProtected},
+      {"the file to keep, a FIFO",
+       {Kind::kSpecial, false, true, true},
+       false,
+       WriteResult::kProtected},
+      {"a folder", {Kind::kFolder, false, false, true}, false, WriteResult::kNotAFile},
+      {"a link to a folder", {Kind::kFolder, true, false, true}, false, WriteResult::kNotAFile},
+      {"a FIFO, a socket or a device",
+       {Kind::kSpecial, false, false, true},
+       false,
+       WriteResult::kNotAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::AsksWhetherWritable(c.facts), c.asks_whether_writable);
+    EXPECT_EQ(extract::MayReplace(c.facts), c.result);
+  }
 }
 
 TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
@@ -321,7 +377,7 @@ ssize_t WriteSeeingMode(int descriptor, const void* buffer, size_t count) {
   struct stat status {};
   EXPECT_EQ(fstat(descriptor, &status), 0);
   intercepted->modes_written.push_back(status.st_mode & 07777);
-  return d88::RealSystemCalls().write(descriptor, buffer, count);
+  return platform::RealSystemCalls().write(descriptor, buffer, count);
 }
 
 int Lacking(bool lacks, int error) {
@@ -344,7 +400,7 @@ int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
     return Lacking(true, EOPNOTSUPP);
   }
 #endif
-  return d88::RealSystemCalls().open(path, flags, mode);
+  return platform::RealSystemCalls().open(path, flags, mode);
 }
 
 int ExchangeAfterAChange(const char* one, const char* other) {
@@ -354,45 +410,46 @@ int ExchangeAfterAChange(const char* one, const char* other) {
     change();
   }
   return intercepted->no_exchange ? Lacking(true, EINVAL)
-                                  : d88::RealSystemCalls().exchange(one, other);
+                                  : platform::RealSystemCalls().exchange(one, other);
 }
 
 int RenameNoReplaceAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return intercepted->no_rename_no_replace ? Lacking(true, EINVAL)
-                                           : d88::RealSystemCalls().rename_no_replace(from, to);
+  return intercepted->no_rename_no_replace
+             ? Lacking(true, EINVAL)
+             : platform::RealSystemCalls().rename_no_replace(from, to);
 }
 
 int LinkAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return intercepted->no_links ? Lacking(true, EPERM) : d88::RealSystemCalls().link(from, to);
+  return intercepted->no_links ? Lacking(true, EPERM) : platform::RealSystemCalls().link(from, to);
 }
 
 int LinkDescriptorAfterAChange(int descriptor, const char* to) {
   BeforePlacing(to);
-  return d88::RealSystemCalls().link_descriptor(descriptor, to);
+  return platform::RealSystemCalls().link_descriptor(descriptor, to);
 }
 
 int RenameAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
-  return d88::RealSystemCalls().rename(from, to);
+  return platform::RealSystemCalls().rename(from, to);
 }
 
 // Puts the interceptors in the table for as long as it lives.
 class Intercept {
  public:
-  Intercept() : saved_(d88::system_calls) {
+  Intercept() : saved_(platform::system_calls) {
     intercepted = &state;
-    d88::system_calls.open = OpenAsTheFileSystemCan;
-    d88::system_calls.write = WriteSeeingMode;
-    d88::system_calls.exchange = ExchangeAfterAChange;
-    d88::system_calls.rename_no_replace = RenameNoReplaceAfterAChange;
-    d88::system_calls.link = LinkAfterAChange;
-    d88::system_calls.link_descriptor = LinkDescriptorAfterAChange;
-    d88::system_calls.rename = RenameAfterAChange;
+    platform::system_calls.open = OpenAsTheFileSystemCan;
+    platform::system_calls.write = WriteSeeingMode;
+    platform::system_calls.exchange = ExchangeAfterAChange;
+    platform::system_calls.rename_no_replace = RenameNoReplaceAfterAChange;
+    platform::system_calls.link = LinkAfterAChange;
+    platform::system_calls.link_descriptor = LinkDescriptorAfterAChange;
+    platform::system_calls.rename = RenameAfterAChange;
   }
   ~Intercept() {
-    d88::system_calls = saved_;
+    platform::system_calls = saved_;
     intercepted = nullptr;
   }
   Intercept(const Intercept&) = delete;
@@ -400,7 +457,7 @@ class Intercept {
   Intercepted state;
 
  private:
-  d88::SystemCalls saved_;
+  platform::SystemCalls saved_;
 };
 
 // Until it takes the place of the file it replaces, the new file is the user's alone: a private
@@ -431,7 +488,7 @@ int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
 }
 
 int FstatGiving(int descriptor, struct stat* status) {
-  const int result = d88::RealSystemCalls().fstat(descriptor, status);
+  const int result = platform::RealSystemCalls().fstat(descriptor, status);
   if (result == 0 && bits_given != 0) {
     status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
   }
@@ -456,13 +513,13 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
     TempDir dir;
     PlantFile(dir / "OUT");
     ASSERT_EQ(chmod((dir / "OUT").c_str(), 0666), 0);
-    const d88::SystemCalls saved = d88::system_calls;
+    const platform::SystemCalls saved = platform::system_calls;
     refusal = c.refusal;
     bits_given = c.bits_given;
-    d88::system_calls.fchmod = RefusedFchmod;
-    d88::system_calls.fstat = FstatGiving;
+    platform::system_calls.fchmod = RefusedFchmod;
+    platform::system_calls.fstat = FstatGiving;
     const WriteResult result = Write(dir / "OUT");
-    d88::system_calls = saved;
+    platform::system_calls = saved;
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
@@ -552,17 +609,18 @@ TEST(WriteOutputFile, WhatTheExchangeTookOutIsPutBackOrNamed) {
                                           fs::create_directory(dir / "OUT");
                                         },
                                         [&] { race.before_putting_back(dir / "OUT"); }};
-    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kNotAFile);
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, WriteResult::kNotAFile);
     EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), race.under_the_name);
     const std::vector<std::string> left = LeftBehind(dir.path());
     if (race.left_behind == fs::file_type::none) {
       EXPECT_EQ(left, std::vector<std::string>{});
-      EXPECT_EQ(extract::LeftBehind(), nullptr);
+      EXPECT_FALSE(written.left.any);
     } else {
       ASSERT_EQ(left.size(), 1U);
       EXPECT_EQ(fs::symlink_status(dir / left[0]).type(), race.left_behind);
-      ASSERT_NE(extract::LeftBehind(), nullptr);
-      EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).string());
+      ASSERT_TRUE(written.left.any);
+      EXPECT_EQ(written.left.name, (dir / left[0]).string());
     }
   }
 }
@@ -668,12 +726,13 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
     std::vector<SystemCall> calls;
     {
       const SystemFaults none(0, 0);
-      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
-      EXPECT_EQ(extract::LeftBehind(), nullptr);
+      const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+      ASSERT_EQ(written.result, WriteResult::kWritten);
+      EXPECT_FALSE(written.left.any);
       calls = none.Calls();
     }
     ASSERT_FALSE(calls.empty());
-    const auto has = [&calls](const char* name) {
+    [[maybe_unused]] const auto has = [&calls](const char* name) {
       return std::any_of(calls.begin(), calls.end(),
                          [name](const SystemCall& call) { return call.name == name; });
     };
@@ -705,10 +764,10 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
         // The old file, exchanged for the new one, could not be removed: it stays under the
         // hidden name, which is said, and the final name is new.
         const bool old_left = call == "unlink" && start.file;
-        WriteResult result = WriteResult::kWritten;
+        extract::WrittenFile written;
         {
           const SystemFaults fault(static_cast<int>(n), error);
-          result = Write(dir / "OUT");
+          written = WriteAndSee(dir / "OUT");
           EXPECT_TRUE(fault.Failed());
           // The first call looks at the name: one that cannot be looked at is not written, and
           // nothing is made.
@@ -716,18 +775,19 @@ TEST(WriteOutputFile, EveryFailingCallLeavesTheNameAsItWas) {
             EXPECT_EQ(fault.Calls().size(), n);
           }
         }
+        const WriteResult result = written.result;
         const std::vector<std::string> left = LeftBehind(dir.path());
         if (old_left) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
           ASSERT_EQ(left.size(), 1U);
           EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / left[0])));
-          ASSERT_NE(extract::LeftBehind(), nullptr);
-          EXPECT_EQ(*extract::LeftBehind(), (dir / left[0]).u8string());
+          ASSERT_TRUE(written.left.any);
+          EXPECT_EQ(written.left.name, (dir / left[0]).u8string());
           fs::remove(dir / left[0]);
           continue;
         }
-        EXPECT_EQ(extract::LeftBehind(), nullptr);
+        EXPECT_FALSE(written.left.any);
         if (harmless) {
           EXPECT_EQ(result, WriteResult::kWritten);
           EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));

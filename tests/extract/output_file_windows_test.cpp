@@ -24,7 +24,8 @@ const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
 
 WriteResult Write(const fs::path& path) {
-  return extract::WriteOutputFile(path.u8string().c_str(), kNew.data(), kNew.size(), nullptr);
+  return extract::WriteOutputFile(path.u8string().c_str(), kNew.data(), kNew.size(), nullptr)
+      .result;
 }
 
 DWORD Attributes(const fs::path& path) {
@@ -162,7 +163,8 @@ TEST(WindowsOutputFile, TriesAgainAFewTimesWhileANameIsHeld) {
       ASSERT_LT(static_cast<std::size_t>(first - 1 + i), calls.size());
       EXPECT_EQ(calls[first - 1 + i].name, look ? "create_file" : c.call) << i;
     }
-    if (static_cast<std::size_t>(first - 1 + tries) < calls.size()) {
+    const int after = first - 1 + tries;
+    if (static_cast<std::size_t>(after) < calls.size()) {
       EXPECT_NE(calls[first - 1 + tries].name, look ? "create_file" : c.call);
     }
     EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));

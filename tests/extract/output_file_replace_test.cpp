@@ -19,9 +19,7 @@
 #include <atomic>
 #include <thread>
 #else
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -81,92 +79,6 @@ void PlantOldFiles(const fs::path& dir, const std::vector<Output>& outputs) {
   }
 }
 
-// The built program `program` with `args` in `dir`, started without waiting for it; Finish
-// gives its exit status, 128 + the signal's number for one that a signal ended.
-#if defined(_WIN32)
-
-using Started = HANDLE;
-
-// `console`: a console of its own, for a Ctrl-C to come from.
-Started Start(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-              bool console = false) {
-  std::wstring command = L"\"" + fs::absolute(program).wstring() + L"\"";
-  for (const std::string& arg : args) {
-    command += L" \"" + fs::path(arg).wstring() + L"\"";
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                     console ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, nullptr,
-                     dir.wstring().c_str(), &startup, &process) == 0) {
-    ADD_FAILURE() << "cannot start " << program;
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  return process.hProcess;
-}
-
-int Finish(Started process) {
-  if (process == nullptr) {
-    return -1;
-  }
-  WaitForSingleObject(process, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process, &code);
-  CloseHandle(process);
-  return static_cast<int>(code);
-}
-
-#else
-
-using Started = int;
-
-std::string Quoted(const std::string& word) {
-  return "'" + word + "'";
-}
-
-// The shell's words that run `program` in `dir`, through the emulator where there is one; the
-// shell says 128 + its number for a program that a signal ended.
-std::string Command(const std::string& program, const std::vector<std::string>& args,
-                    const fs::path& dir) {
-  std::string command = "cd " + Quoted(dir.string()) + " &&";
-  for (const char* word : kEmulator) {
-    if (word[0] != '\0') {
-      command += " " + Quoted(word);
-    }
-  }
-  command += " " + Quoted(fs::absolute(program).string());
-  for (const std::string& arg : args) {
-    command += " " + Quoted(arg);
-  }
-  return command + " >/dev/null 2>&1; exit $?";
-}
-
-Started Start(const std::string& program, const std::vector<std::string>& args,
-              const fs::path& dir) {
-  return StartShell(Command(program, args, dir));
-}
-
-int Finish(Started child) {
-  return WaitFor(child);
-}
-
-#endif
-
-// Whether files in `dir` can be made with no name until they are whole (Linux's O_TMPFILE).
-bool MakesFilesWithoutNames(const fs::path& dir) {
-#if defined(O_TMPFILE)
-  const int descriptor = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (descriptor >= 0) {
-    close(descriptor);
-    return true;
-  }
-#endif
-  static_cast<void>(dir);
-  return false;
-}
-
 class Replace : public ::testing::Test {
  protected:
   const Image disk_ = DiskB(0);
@@ -222,14 +134,16 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
       const std::vector<std::string> args = {std::to_string(n), std::to_string(kill.signal_number),
                                              "disk.d88"};
 #if defined(_WIN32)
-      const int status = Finish(Start(kKillHelperFile, args, dir_.path(), kill.signal_number == 2));
+      const int status =
+          FinishProgram(StartProgram(kKillHelperFile, args, dir_.path(), kill.signal_number == 2));
 #else
       // An ignored signal stays ignored in the programs the shell starts. No core file: the
       // folder holds only what the run leaves.
       const std::string trap =
           "ulimit -c 0; " +
           (kill.ignored ? "trap '' " + std::to_string(kill.signal_number) + "; " : std::string());
-      const int status = WaitFor(StartShell(trap + Command(kKillHelperFile, args, dir_.path())));
+      const int status =
+          WaitFor(StartShell(trap + ProgramCommand(kKillHelperFile, args, dir_.path())));
 #endif
       EXPECT_EQ(status, kill.status);
       for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -272,7 +186,8 @@ TEST_F(Replace, AKillWhileANewNameIsWrittenLeavesNothingWhereFilesHaveNoName) {
       fs::remove(dir_ / output.name, error);
     }
     const std::vector<std::string> args = {std::to_string(n), std::to_string(SIGKILL), "disk.d88"};
-    EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))), 128 + SIGKILL);
+    EXPECT_EQ(WaitFor(StartShell(ProgramCommand(kKillHelperFile, args, dir_.path()))),
+              128 + SIGKILL);
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
       const Output& output = outputs_[i];
       if (i + 1 < n) {
@@ -299,7 +214,7 @@ TEST_F(Replace, AnInterruptAsANewFileIsMadeOrPutInPlaceLeavesNothing) {
         PlantOldFiles(dir_.path(), outputs_);
         const std::vector<std::string> args = {std::to_string(n), std::to_string(signal_number),
                                                "disk.d88", moment};
-        EXPECT_EQ(WaitFor(StartShell(Command(kKillHelperFile, args, dir_.path()))),
+        EXPECT_EQ(WaitFor(StartShell(ProgramCommand(kKillHelperFile, args, dir_.path()))),
                   128 + signal_number);
         const std::size_t written = std::string(moment) == "place" ? n : n - 1;
         for (std::size_t i = 0; i < outputs_.size(); ++i) {
@@ -325,10 +240,10 @@ TEST_F(Replace, TwoRunsAtOnceLeaveEachFileWholeFromOneDisk) {
   WriteFile(dir_ / "two.d88", other_disk.Build());
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    const Started one = Start(kToolFile, {"one.d88"}, dir_.path());
-    const Started two = Start(kToolFile, {"two.d88"}, dir_.path());
-    EXPECT_EQ(Finish(one), 0);
-    EXPECT_EQ(Finish(two), 0);
+    const StartedProgram one = StartProgram(kToolFile, {"one.d88"}, dir_.path());
+    const StartedProgram two = StartProgram(kToolFile, {"two.d88"}, dir_.path());
+    EXPECT_EQ(FinishProgram(one), 0);
+    EXPECT_EQ(FinishProgram(two), 0);
     for (std::size_t i = 0; i < outputs_.size(); ++i) {
       const Bytes got = ReadFile(dir_ / outputs_[i].name);
       EXPECT_TRUE(got == outputs_[i].bytes || got == others[i].bytes) << outputs_[i].name;
@@ -349,7 +264,7 @@ TEST_F(Replace, ReplacedFilesKeepTheirAttributes) {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     ASSERT_NE(SetFileAttributesW((dir_ / outputs_[i].name).wstring().c_str(), kinds[i % 4]), 0);
   }
-  EXPECT_EQ(Finish(Start(kToolFile, {"disk.d88"}, dir_.path())), 0);
+  EXPECT_EQ(FinishProgram(StartProgram(kToolFile, {"disk.d88"}, dir_.path())), 0);
   constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     const Output& output = outputs_[i];
@@ -416,7 +331,7 @@ TEST_F(Replace, AScannerOpeningEachFileForAMomentDoesNotStopTheRun) {
         }
       }
     });
-    const int status = Finish(Start(kToolFile, {"disk.d88"}, dir_.path()));
+    const int status = FinishProgram(StartProgram(kToolFile, {"disk.d88"}, dir_.path()));
     running.store(false);
     scanner.join();
     EXPECT_GT(opens.load(), 0);

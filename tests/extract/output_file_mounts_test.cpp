@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "d88/system_calls.h"
 #include "d88_writer.h"
 #include "expected_messages.h"
 #include "extract/catalogue.h"
 #include "extract/messages.h"
 #include "extract/output_file.h"
+#include "platform/system_calls.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -235,7 +235,7 @@ int LinkAfterAFifo(const char* from, const char* to) {
     EXPECT_EQ(mkfifo(fifo_to_plant.c_str(), 0600), 0);
     fifo_to_plant.clear();
   }
-  return d88::RealSystemCalls().link(from, to);
+  return platform::RealSystemCalls().link(from, to);
 }
 
 TEST(Mounts, ANameThatAppearsAfterTheLookIsNotReplacedOnBindfs) {
@@ -243,12 +243,12 @@ TEST(Mounts, ANameThatAppearsAfterTheLookIsNotReplacedOnBindfs) {
   REQUIRE_MOUNTED(mount);
   const fs::path out = mount.Dir() / "OUT";
   const Bytes bytes = ToBytes("new bytes");
-  const d88::SystemCalls saved = d88::system_calls;
+  const platform::SystemCalls saved = platform::system_calls;
   fifo_to_plant = out.string();
-  d88::system_calls.link = LinkAfterAFifo;
+  platform::system_calls.link = LinkAfterAFifo;
   const extract::WriteResult result =
-      extract::WriteOutputFile(out.c_str(), bytes.data(), bytes.size(), nullptr);
-  d88::system_calls = saved;
+      extract::WriteOutputFile(out.c_str(), bytes.data(), bytes.size(), nullptr).result;
+  platform::system_calls = saved;
   EXPECT_EQ(fifo_to_plant, "");  // the writer came by the hard link
   EXPECT_EQ(result, extract::WriteResult::kNotAFile);
   EXPECT_EQ(fs::symlink_status(out).type(), fs::file_type::fifo);

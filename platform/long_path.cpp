@@ -1,11 +1,11 @@
 // Windows paths in full "\\?\" form, built from strings alone.
-#include "d88/long_path.h"
+#include "platform/long_path.h"
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-namespace d88 {
+namespace platform {
 
 namespace {
 
@@ -194,4 +194,4 @@ std::wstring LongPath(const std::wstring& path, const std::wstring& current,
   return full;
 }
 
-}  // namespace d88
+}  // namespace platform

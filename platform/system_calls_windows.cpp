@@ -1,7 +1,7 @@
 // The system calls of the reader and the writer on Windows, as the table holds them.
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 
-namespace d88 {
+namespace platform {
 
 // Filled when the program starts rather than at compile time: the addresses of the system's
 // functions are known only once it has loaded them.
@@ -18,4 +18,4 @@ const SystemCalls& RealSystemCalls() {
 
 SystemCalls system_calls = RealSystemCalls();
 
-}  // namespace d88
+}  // namespace platform

@@ -1,11 +1,11 @@
 // The two-call conversions of the Windows API between narrow code pages and UTF-16.
-#include "d88/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <windows.h>
 
-#include "d88/long_path.h"
+#include "platform/long_path.h"
 
-namespace d88 {
+namespace platform {
 
 static_assert(kUtf8CodePage == CP_UTF8 && kAnsiCodePage == CP_ACP);
 
@@ -102,4 +102,4 @@ bool SystemPath(const std::string& path, std::wstring& wide) {
   return true;
 }
 
-}  // namespace d88
+}  // namespace platform

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "d88/system_calls.h"
+#include "platform/system_calls.h"
 
-namespace d88 {
+namespace platform {
 
 namespace {
 
@@ -77,4 +77,4 @@ const SystemCalls& RealSystemCalls() {
 
 SystemCalls system_calls = kRealSystemCalls;
 
-}  // namespace d88
+}  // namespace platform

@@ -1,6 +1,6 @@
 // The full form of a Windows path that the system's file calls take at any length: "\\?\C:\..."
 // or "\\?\UNC\server\share\...". Pure string work, so that it builds and is tested on every host;
-// only the Windows reader and writer use it (through d88::SystemPath, wide_text.h).
+// only the Windows reader and writer use it (through platform::SystemPath, wide_text.h).
 //
 // A path in that form reaches the file system as it is written, past MAX_PATH (260 characters)
 // whether or not the system allows long paths, but without the system's own clean-up: so this
@@ -8,13 +8,13 @@
 // current folder, or another drive's for "D:name"), "/" becomes "\", "." and ".." parts go, runs
 // of separators become one, a part ending in one "." loses it, and the last part loses its
 // trailing dots and spaces.
-#ifndef D88CUT_D88_LONG_PATH_H_
-#define D88CUT_D88_LONG_PATH_H_
+#ifndef D88CUT_PLATFORM_LONG_PATH_H_
+#define D88CUT_PLATFORM_LONG_PATH_H_
 
 #include <functional>
 #include <string>
 
-namespace d88 {
+namespace platform {
 
 // `path` in full form. `current` is the process's current folder, as the system gives it
 // ("C:\dir", "\\server\share\dir", or either already with "\\?\"); `drive_folder(letter)` the
@@ -24,6 +24,6 @@ namespace d88 {
 std::wstring LongPath(const std::wstring& path, const std::wstring& current,
                       const std::function<std::wstring(wchar_t drive)>& drive_folder);
 
-}  // namespace d88
+}  // namespace platform
 
-#endif  // D88CUT_D88_LONG_PATH_H_
+#endif  // D88CUT_PLATFORM_LONG_PATH_H_

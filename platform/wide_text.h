@@ -1,11 +1,11 @@
 // Text between narrow code pages and UTF-16 for the Windows system calls, which take UTF-16;
 // defined in wide_text_windows.cpp, and built only for Windows.
-#ifndef D88CUT_D88_WIDE_TEXT_H_
-#define D88CUT_D88_WIDE_TEXT_H_
+#ifndef D88CUT_PLATFORM_WIDE_TEXT_H_
+#define D88CUT_PLATFORM_WIDE_TEXT_H_
 
 #include <string>
 
-namespace d88 {
+namespace platform {
 
 // Code pages as Windows numbers them.
 inline constexpr unsigned kUtf8CodePage = 65001;    // CP_UTF8
@@ -28,6 +28,6 @@ std::wstring WideName(const std::string& name);
 // (long_path.h), against the current folder. False, with `wide` empty, when `path` is not UTF-8.
 bool SystemPath(const std::string& path, std::wstring& wide);
 
-}  // namespace d88
+}  // namespace platform
 
-#endif  // D88CUT_D88_WIDE_TEXT_H_
+#endif  // D88CUT_PLATFORM_WIDE_TEXT_H_

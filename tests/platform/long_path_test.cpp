@@ -1,6 +1,6 @@
 // Tests of the full "\\?\" form of Windows paths: a table of the paths a user or the run gives,
 // against what the system's own clean-up makes of them. Pure string work: it runs on every host.
-#include "d88/long_path.h"
+#include "platform/long_path.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(LongPath, GivesTheFullFormTheSystemWouldMake) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::wstring full = d88::LongPath(c.path, c.current, DriveFolder);
+    const std::wstring full = platform::LongPath(c.path, c.current, DriveFolder);
     EXPECT_TRUE(full == c.full) << std::string(full.begin(), full.end()) << " is not "
                                 << std::string(c.full.begin(), c.full.end());
   }

@@ -4,8 +4,8 @@
 // directly, so that a test can put in calls that fail (the Nth one, with a chosen error) and
 // prove each failure path in-process, under an emulator or Wine as natively. The program itself
 // never changes the table. Only platform files include this header.
-#ifndef D88CUT_D88_SYSTEM_CALLS_H_
-#define D88CUT_D88_SYSTEM_CALLS_H_
+#ifndef D88CUT_PLATFORM_SYSTEM_CALLS_H_
+#define D88CUT_PLATFORM_SYSTEM_CALLS_H_
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #endif
 
-namespace d88 {
+namespace platform {
 
 #if defined(_WIN32)
 
@@ -74,8 +74,11 @@ struct SystemCalls {
 const SystemCalls& RealSystemCalls();
 
 // The table in use: the system's own calls unless a test has put others in.
+// Declared, not defined, here: the check that Emscripten's -fno-threadsafe-statics wakes
+// takes every such declaration for a definition.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern SystemCalls system_calls;
 
-}  // namespace d88
+}  // namespace platform
 
-#endif  // D88CUT_D88_SYSTEM_CALLS_H_
+#endif  // D88CUT_PLATFORM_SYSTEM_CALLS_H_
