@@ -72,40 +72,39 @@ library_header_folders() {
     sed -n 's|^ \(.*/c++.*\)|\1|p'
 }
 
-if [ "$what" = all ] || [ "$what" = tidy ]; then
-  cmake --preset dev >/dev/null
-  if ! tidy_build build/dev; then
-    echo "lint: clang-tidy found the problems above" >&2
-    status=1
+# clang-tidy on build/$1, which its preset configures, where its compiler $2 is installed; the
+# arguments after those are clang's for that build.
+tidy_preset() {
+  local preset=$1 compiler=$2
+  shift 2
+  if ! command -v "$compiler" >/dev/null; then
+    echo "lint: no $compiler, so the $preset build's sources are not checked" >&2
+    return 1
   fi
+  cmake --preset "$preset" >/dev/null
+  if ! tidy_build "build/$preset" "$@"; then
+    echo "lint: clang-tidy found the problems above in the $preset build" >&2
+    return 1
+  fi
+}
+
+if [ "$what" = all ] || [ "$what" = tidy ]; then
+  tidy_preset dev "${CXX:-c++}" || status=1
   # The Windows program's sources and tests as MinGW builds them: clang's own front end for that
-  # target, with the headers of MinGW's compiler.
+  # target, with the C++ library of MinGW's compiler.
   mingw=x86_64-w64-mingw32-g++
+  windows_arguments=(--target=x86_64-w64-mingw32)
   if command -v "$mingw" >/dev/null; then
-    cmake --preset mingw >/dev/null
-    windows_arguments=(--target=x86_64-w64-mingw32)
     while IFS= read -r folder; do windows_arguments+=("-isystem$folder"); done \
       < <(library_header_folders "$mingw")
-    if ! tidy_build build/mingw "${windows_arguments[@]}"; then
-      echo "lint: clang-tidy found the problems above in the Windows build" >&2
-      status=1
-    fi
-  else
-    echo "lint: no $mingw, the Windows sources are not checked" >&2
-    status=1
   fi
+  tidy_preset mingw "$mingw" "${windows_arguments[@]}" || status=1
   # The web page's sources, with Emscripten's target and system headers.
+  web_arguments=()
   if command -v em++ >/dev/null; then
-    cmake --preset web >/dev/null
     read -r -a web_arguments < <(em++ --cflags 2>/dev/null)
-    if ! tidy_build build/web "${web_arguments[@]}"; then
-      echo "lint: clang-tidy found the problems above in the web build" >&2
-      status=1
-    fi
-  else
-    echo "lint: no em++, the web sources are not checked" >&2
-    status=1
   fi
+  tidy_preset web em++ "${web_arguments[@]}" || status=1
 fi
 # cppcheck on what this system builds (another platform's system side is left out, as for
 # clang-tidy). Raw loops are kept where they read plainly: its advice to use an algorithm instead
