@@ -462,8 +462,8 @@ WriteResult WriteUnnamed(int descriptor, const char* name, const std::uint8_t* d
   }
   // A name appeared since the look: the way of a name that is there, whatever it is.
   std::string hidden;
-  const bool named = MakeHiddenName(name, hidden, [descriptor, &calls](const char* each) {
-    return calls.link_descriptor(descriptor, each) == 0;
+  const bool named = MakeHiddenName(name, hidden, [descriptor](const char* each) {
+    return platform::system_calls.link_descriptor(descriptor, each) == 0;
   });
   const bool closed = calls.close(descriptor) == 0;
   if (!named) {
