@@ -123,7 +123,11 @@ TEST_F(Replace, AKilledRunLeavesEachFileWholeOrAsItWas) {
       {"SIGUSR1, ignored", SIGUSR1, true, true, 0},
   };
 #if defined(SIGRTMIN)
-  kills.push_back({"SIGRTMIN + 1", SIGRTMIN + 1, false, true, 128 + SIGRTMIN + 1});
+  // An emulator keeps real-time signals of its own and moves the program's onto others, so the
+  // number the process ends with is not the program's: natively only.
+  if (kEmulator[0][0] == '\0') {
+    kills.push_back({"SIGRTMIN + 1", SIGRTMIN + 1, false, true, 128 + SIGRTMIN + 1});
+  }
 #endif
 #endif
   WriteFile(dir_ / "disk.d88", disk_.Build());
