@@ -1257,8 +1257,9 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   }
   OpenImage(disk);
   // Records and their keys for the tracks kept, the sort's space and the comparison's two
-  // sectors: at least their sizes, at most twice them, for the growth of the vectors.
-  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (24 + 8);
+  // sectors: at least their sizes, at most twice them, for the growth of the vectors. A record
+  // holds 19 bytes of fields, which a host pads to 20 (i686) or 24 (x86_64).
+  constexpr std::size_t kIndexes = std::size_t{d88::D88Image::kIndexedTracks} * kRecords * (19 + 8);
   constexpr std::size_t kLeast = kIndexes + std::size_t{kRecords} * 8 + 2 * kData;
   Bytes out(kData);
   for (int slot = 0; slot < kTracks; ++slot) {
