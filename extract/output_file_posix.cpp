@@ -89,8 +89,9 @@ void EndOnSignal(int signal_number) {
   raise(signal_number);
 }
 
-// Once, before the first file: a signal that the process was started with ignored (nohup, a
-// background job) stays ignored.
+// Once, before the first file: only a signal at its default action is taken. One that the process
+// was started with ignored (nohup, a background job) stays ignored, and one that a program the
+// run is part of handles itself (a fuzzer's timer, say) stays its own.
 void CatchEndingSignals() {
   static bool caught = false;
   if (caught) {
@@ -104,7 +105,8 @@ void CatchEndingSignals() {
   action.sa_flags = SA_RESTART;
   ForEachEndingSignal([&action](int signal_number) {
     struct sigaction old {};
-    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+    if (sigaction(signal_number, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 &&
+        old.sa_handler == SIG_DFL) {
       sigaction(signal_number, &action, nullptr);
     }
   });
