@@ -47,54 +47,55 @@ bool WaitsBeforeClosing(const ProgramStart& start) {
 
 namespace {
 
-int RunOn(int argc, const char* const argv[]) {
-  Run run(false, argc == 2 && AsksForTheVersion(argv[1]) ? Version() : nullptr);
+int RunOn(Console& console, int argc, const char* const argv[]) {
+  Run run(console, false, argc == 2 && AsksForTheVersion(argv[1]) ? Version() : nullptr);
   const RunAccount& account = run.Extract(argc, argv);
   // --help, -h and the like are paths too (a D88 file may have such a name), but one that
   // cannot be opened was most likely meant as a question.
   if (!account.usage_error && !account.opened && !account.version_answered &&
       LooksLikeAnOption(argv[1])) {
-    Print(stderr, kUsageFormat, ProgramName(argc, argv));
+    console.Print(stderr, kUsageFormat, ProgramName(argc, argv));
   }
   return ExitStatus(account);
 }
 
-int RunWords(int argc, char* argv[]) {
+int RunWords(Console& console, int argc, char* argv[]) {
   std::vector<std::string> words;
   if (!system::SystemCommandLine(words)) {
-    return RunOn(argc, argv);
+    return RunOn(console, argc, argv);
   }
   std::vector<const char*> pointers(words.size() + 1, nullptr);
   std::transform(words.begin(), words.end(), pointers.begin(),
                  [](const std::string& word) { return word.c_str(); });
-  return RunOn(static_cast<int>(words.size()), pointers.data());
+  return RunOn(console, static_cast<int>(words.size()), pointers.data());
 }
 
 }  // namespace
 
-void WaitBeforeClosing(int status, std::FILE* input) {
+void WaitBeforeClosing(Console& console, int status, std::FILE* input) {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
   if (status != kExitFailure && !error) {
-    Print(stdout, kOutputFolderFormat, folder.u8string().c_str());
+    console.Print(stdout, kOutputFolderFormat, folder.u8string().c_str());
   }
-  Print(stdout, kPressEnterToClose);
+  console.Print(stdout, kPressEnterToClose);
   std::fflush(stdout);
   for (int ch = std::fgetc(input); ch != EOF && ch != '\n'; ch = std::fgetc(input)) {
   }
 }
 
 int RunCommandLine(int argc, char* argv[]) {
-  OpenStandardStreams();
+  Console console;
+  console.OpenStandardStreams();
   // Asked first, while the process that started this one is most likely still there.
   const bool waits = WaitsBeforeClosing(system::HowStarted());
-  const int status = RunWords(argc, argv);
+  const int status = RunWords(console, argc, argv);
   if (waits) {
-    WaitBeforeClosing(status, stdin);
+    WaitBeforeClosing(console, status, stdin);
   }
   // A run whose messages were lost did not tell its user what it did: it is not a success. A
   // usage error or a file that cannot be opened keeps its own status.
-  const bool console_written = CloseStandardStreams();
+  const bool console_written = console.CloseStandardStreams();
   return console_written || status != kExitOk ? status : kExitIncomplete;
 }
 

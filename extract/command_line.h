@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "extract/console.h"
+
 namespace extract {
 
 // True for a word that reads as an option rather than a path, as --help and -h do: one that
@@ -38,7 +40,7 @@ bool WaitsBeforeClosing(const ProgramStart& start);
 // The end of a run that waits: on standard output the folder the files went to (unless the run
 // ended with status 1, having cut nothing), then a prompt to press Enter; then reads `input` to
 // the end of a line, or of the input.
-void WaitBeforeClosing(int status, std::FILE* input);
+void WaitBeforeClosing(Console& console, int status, std::FILE* input);
 
 }  // namespace extract
 

@@ -32,18 +32,6 @@ std::string Hex(std::uint64_t value) {
   return digits;
 }
 
-// What is known of standard output and standard error beyond their own error flags.
-struct StreamState {
-  bool missing = false;  // the process was started without it
-  bool failed = false;   // a message did not reach it
-};
-StreamState output_state;
-StreamState error_state;
-
-StreamState& StateOf(const std::FILE* stream) {
-  return stream == stderr ? error_state : output_state;
-}
-
 Message Expand(const char* format, const char* name, const std::int64_t (&numbers)[kPrintNumbers]) {
   Message message;
   std::string* text = &message.before;
@@ -66,9 +54,10 @@ Message Expand(const char* format, const char* name, const std::int64_t (&number
   return message;
 }
 
-// True when the whole message went out.
-bool Write(std::FILE* stream, const char* format, const char* name,
-           const std::int64_t (&numbers)[kPrintNumbers]) {
+}  // namespace
+
+bool Console::Write(std::FILE* stream, const char* format, const char* name,
+                    const std::int64_t (&numbers)[kPrintNumbers]) {
   // A message without a name or a number is its own bytes where no console takes it, and asks
   // for no memory: the one that says memory ran out must get out where an address-space limit
   // leaves none for an exception either.
@@ -78,7 +67,7 @@ bool Write(std::FILE* stream, const char* format, const char* name,
   }
   try {
     const Message message = Expand(format, name, numbers);
-    switch (system::WriteToConsole(stream, message)) {
+    switch (text_.Write(stream, message)) {
       case ConsoleWrite::kWritten:
         return true;
       case ConsoleWrite::kFailed:
@@ -97,44 +86,40 @@ bool Write(std::FILE* stream, const char* format, const char* name,
   }
 }
 
-// Writes the message and notes whether it reached anyone.
-void Say(std::FILE* stream, const char* format, const char* name,
-         const std::int64_t (&numbers)[kPrintNumbers]) {
+void Console::Say(std::FILE* stream, const char* format, const char* name,
+                  const std::int64_t (&numbers)[kPrintNumbers]) {
   StreamState& state = StateOf(stream);
   if (!Write(stream, format, name, numbers) || state.missing) {
     state.failed = true;
   }
 }
 
-}  // namespace
-
-void Print(std::FILE* stream, const char* format, const char* name, std::int64_t first,
-           std::int64_t second, std::int64_t third, std::int64_t fourth) {
+void Console::Print(std::FILE* stream, const char* format, const char* name, std::int64_t first,
+                    std::int64_t second, std::int64_t third, std::int64_t fourth) {
   // A flush that fails leaves the stream's error flag set, which the end of the process checks.
   std::fflush(stream == stdout ? stderr : stdout);
   Say(stream, format, name, {first, second, third, fourth});
 }
 
-void OpenStandardStreams() {
+void Console::OpenStandardStreams() {
   system::KeepOnFailedWrites();
   system::ReplaceIfMissing(0);
-  output_state.missing = system::ReplaceIfMissing(1);
-  error_state.missing = system::ReplaceIfMissing(2);
+  output_.missing = system::ReplaceIfMissing(1);
+  error_.missing = system::ReplaceIfMissing(2);
 }
 
-bool CloseStandardStreams() {
+bool Console::CloseStandardStreams() {
   // The flush and the error flag before the close: the error flag tells of failed writes that
   // the close no longer sees, and not every C library's close tells of a failed flush. A stream
   // the process was started without may have nothing to close (the Windows C runtime has none).
   const bool output_flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  const bool output_closed = std::fclose(stdout) == 0 || output_state.missing;
-  const bool output_written = output_flushed && output_closed && !output_state.failed;
+  const bool output_closed = std::fclose(stdout) == 0 || output_.missing;
+  const bool output_written = output_flushed && output_closed && !output_.failed;
   if (!output_written) {
     // Said, not printed: standard output is closed now, and not to be flushed first.
     Say(stderr, kCannotWriteOutput, "", {});
   }
-  const bool error_written =
-      std::fflush(stderr) == 0 && std::ferror(stderr) == 0 && !error_state.failed;
+  const bool error_written = std::fflush(stderr) == 0 && std::ferror(stderr) == 0 && !error_.failed;
   return output_written && error_written;
 }
 

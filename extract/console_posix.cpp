@@ -9,6 +9,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include "extract/console_system.h"
 
@@ -19,8 +20,8 @@ namespace {
 // iconv_open's failure value, which iconv defines as a pointer made from -1.
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
-// The converter from Shift_JIS to the terminal's character set, opened on first use, since only
-// a terminal needs the locale. The locale is set just long enough to read its character set.
+// The converter from Shift_JIS to the terminal's character set. The locale is set just long
+// enough to read its character set.
 class TerminalText {
  public:
   TerminalText() {
@@ -72,6 +73,13 @@ class TerminalText {
 
 }  // namespace
 
+struct ConsoleText::Converter {
+  TerminalText terminal;
+};
+
+ConsoleText::ConsoleText() = default;
+ConsoleText::~ConsoleText() = default;
+
 bool IsConsole(std::FILE* stream) {
   // Standard output and standard error, the only streams messages go to.
   static const bool output = isatty(STDOUT_FILENO) != 0;
@@ -82,11 +90,14 @@ bool IsConsole(std::FILE* stream) {
   return stream == stderr ? error : isatty(fileno(stream)) != 0;
 }
 
-ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
+ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   if (!IsConsole(stream)) {
     return ConsoleWrite::kNotAConsole;
   }
-  static TerminalText terminal;
+  if (converter_ == nullptr) {
+    converter_ = std::make_unique<Converter>();
+  }
+  TerminalText& terminal = converter_->terminal;
   std::string before;
   std::string after;
   if (!terminal.Convert(message.before, before) || !terminal.Convert(message.after, after)) {

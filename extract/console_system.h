@@ -4,6 +4,7 @@
 #define D88CUT_EXTRACT_CONSOLE_SYSTEM_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace extract::system {
@@ -25,8 +26,23 @@ enum class ConsoleWrite {
 // once per stream, as a run's streams stay what they are.
 bool IsConsole(std::FILE* stream);
 
-// Writes `message` as text for a person when `stream` is an interactive console.
-ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message);
+// What writing text for a person takes beyond the stream: on POSIX systems the converter to the
+// terminal's character set, made on the first message to a terminal, since only a terminal
+// needs the locale. Each Console has its own.
+class ConsoleText {
+ public:
+  ConsoleText();
+  ~ConsoleText();
+  ConsoleText(const ConsoleText&) = delete;
+  ConsoleText& operator=(const ConsoleText&) = delete;
+
+  // Writes `message` as text for a person when `stream` is an interactive console.
+  ConsoleWrite Write(std::FILE* stream, const Message& message);
+
+ private:
+  struct Converter;  // each platform's own
+  std::unique_ptr<Converter> converter_;
+};
 
 // The name as bytes for a pipe or a file, in the encoding narrow programs of the system write.
 std::string NativeName(const std::string& name);

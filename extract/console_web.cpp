@@ -23,7 +23,13 @@ bool IsConsole(std::FILE* /*stream*/) {
   return true;
 }
 
-ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
+// The page decodes the bytes itself: nothing to keep between messages.
+struct ConsoleText::Converter {};
+
+ConsoleText::ConsoleText() = default;
+ConsoleText::~ConsoleText() = default;
+
+ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   const std::string bytes = message.before + message.name + message.after;
   return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0
              ? ConsoleWrite::kWritten

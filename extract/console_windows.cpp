@@ -24,7 +24,13 @@ bool IsConsole(std::FILE* stream) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-ConsoleWrite WriteToConsole(std::FILE* stream, const Message& message) {
+// A console takes UTF-16 as it is: nothing to keep between messages.
+struct ConsoleText::Converter {};
+
+ConsoleText::ConsoleText() = default;
+ConsoleText::~ConsoleText() = default;
+
+ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   if (!IsConsole(stream)) {
     return ConsoleWrite::kNotAConsole;
   }

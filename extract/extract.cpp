@@ -81,7 +81,7 @@ bool Run::Open(const char* path) {
   buffer_.reset(static_cast<std::uint8_t*>(platform::allocate_buffer(kWorkBufferSize)));
   if (buffer_ == nullptr) {
     AccountFailed();
-    RunPrinter::NotOpened(account_);
+    printer_.NotOpened(account_);
     return false;
   }
   d88::Outcome opened = d88::Outcome::kWhole;
@@ -90,9 +90,9 @@ bool Run::Open(const char* path) {
     // Asked by the same rule as --help, but answered alone, as a question that was meant.
     account_.version_answered = version_answer_ != nullptr && !account_.out_of_memory;
     if (account_.version_answered) {
-      RunPrinter::Version(version_answer_);
+      printer_.Version(version_answer_);
     } else {
-      RunPrinter::NotOpened(account_);
+      printer_.NotOpened(account_);
     }
     return false;
   }
@@ -167,7 +167,7 @@ void Run::SelectImage(int index) {
   d88::Outcome outcome = d88::Outcome::kWhole;
   const std::int64_t held = reader_.HeldSize(&outcome);
   image_.held = d88::Failed(Note(outcome)) ? image_.disk_size : held;
-  RunPrinter::ImageSelected(account_, image_);
+  printer_.ImageSelected(account_, image_);
 
   int size = -1;
   const int label = ReadLabel(&size);
@@ -184,7 +184,7 @@ void Run::SelectImage(int index) {
   image_.kind = Recognise(label);
   if (image_.kind != nullptr) {
     account_.known = true;
-    RunPrinter::Recognised(image_);
+    printer_.Recognised(image_);
     Reserve(image_.files, FileCount(*image_.kind));
   }
 }
@@ -246,7 +246,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
     file.write = FromWriteResult(written.result);
     file.left_behind = written.left.any;
     file.left_behind_name = std::move(written.left.name);
-    RunPrinter::FileWritten(file);
+    printer_.FileWritten(file);
   }
   try {
     image_.files.push_back(std::move(file));
@@ -311,7 +311,7 @@ void Run::FinishImage() {
 const RunAccount& Run::Extract(int argc, const char* const argv[]) {
   if (argc != 2 || argv == nullptr || argv[1] == nullptr) {
     account_.usage_error = true;
-    RunPrinter::Usage(ProgramName(argc, argv));
+    printer_.Usage(ProgramName(argc, argv));
     return account_;
   }
   if (!Open(argv[1])) {
@@ -329,8 +329,8 @@ const RunAccount& Run::Extract(int argc, const char* const argv[]) {
   return account_;
 }
 
-int ExtractionRun(int argc, const char* const argv[]) {
-  Run run;
+int ExtractionRun(Console& console, int argc, const char* const argv[]) {
+  Run run(console);
   return ExitStatus(run.Extract(argc, argv));
 }
 

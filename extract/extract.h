@@ -10,6 +10,7 @@
 
 #include "d88/d88_image.h"
 #include "extract/catalogue.h"
+#include "extract/console.h"
 #include "extract/run_account.h"
 #include "extract/run_printer.h"
 #include "platform/memory.h"
@@ -26,8 +27,9 @@ class Run {
   // With `version_answer`, a path that cannot be opened is answered with that version on standard
   // output instead of the message that it cannot be opened, and the run ends as a success: how
   // the command line answers --version.
-  explicit Run(bool describe_tracks = false, const char* version_answer = nullptr)
-      : describe_tracks_(describe_tracks), version_answer_(version_answer) {}
+  // Its messages go to `console`.
+  explicit Run(Console& console, bool describe_tracks = false, const char* version_answer = nullptr)
+      : describe_tracks_(describe_tracks), version_answer_(version_answer), printer_(console) {}
 
   // The whole run on the command-line words, program name first. The path is bytes on POSIX
   // systems and UTF-8 on Windows.
@@ -75,8 +77,9 @@ class Run {
 // The program name a run's usage line names: the first word, or the tool's own name.
 const char* ProgramName(int argc, const char* const argv[]);
 
-// A run on the command-line words (see Run::Extract); returns its exit status.
-int ExtractionRun(int argc, const char* const argv[]);
+// A run on the command-line words (see Run::Extract), saying on `console` what it does; returns
+// its exit status.
+int ExtractionRun(Console& console, int argc, const char* const argv[]);
 
 // The run on the process's own command line, as main has it. On Windows the words are taken
 // from the wide command line and passed on as UTF-8, so that a name outside the system's code

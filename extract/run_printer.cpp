@@ -32,8 +32,9 @@ const char* ReadErrorFormat(std::uint8_t status) {
   return kSectorErrorFormat;
 }
 
-// Once for each sector whose bytes went into the file, what the dump says of it.
-void SaySectors(const FileAccount& file) {
+}  // namespace
+
+void RunPrinter::SaySectors(const FileAccount& file) {
   const char* name = file.name.c_str();
   for (std::size_t i = 0; i < file.sectors.size(); ++i) {
     if (!InFile(file, i)) {
@@ -42,75 +43,73 @@ void SaySectors(const FileAccount& file) {
     const SectorUse& sector = file.sectors[i];
     const d88::SectorHealth& health = sector.health;
     if (health.ReadError()) {
-      Print(stderr, ReadErrorFormat(health.status), name, sector.c, sector.h, sector.r,
-            health.status);
+      console_.Print(stderr, ReadErrorFormat(health.status), name, sector.c, sector.h, sector.r,
+                     health.status);
     }
     if (health.Deleted()) {
-      Print(stderr, kSectorDeletedFormat, name, sector.c, sector.h, sector.r);
+      console_.Print(stderr, kSectorDeletedFormat, name, sector.c, sector.h, sector.r);
     }
     if (health.differing_copy) {
-      Print(stderr, kSectorDifferingCopyFormat, name, sector.c, sector.h, sector.r);
+      console_.Print(stderr, kSectorDifferingCopyFormat, name, sector.c, sector.h, sector.r);
     }
   }
 }
 
-}  // namespace
-
 void RunPrinter::Usage(const char* program) {
-  Print(stderr, kUsageFormat, program);
+  console_.Print(stderr, kUsageFormat, program);
 }
 
 void RunPrinter::NotOpened(const RunAccount& account) {
-  Print(stderr, account.out_of_memory ? kOutOfMemory : kCannotOpen);
+  console_.Print(stderr, account.out_of_memory ? kOutOfMemory : kCannotOpen);
 }
 
 void RunPrinter::Failures(const RunAccount& account) {
   if (account.out_of_memory && !memory_failure_said_) {
     memory_failure_said_ = true;
-    Print(stderr, kOutOfMemory);
+    console_.Print(stderr, kOutOfMemory);
   }
   if (account.read_failed && !read_failure_said_) {
     read_failure_said_ = true;
-    Print(stderr, kCannotRead);
+    console_.Print(stderr, kCannotRead);
   }
 }
 
 void RunPrinter::Version(const char* version) {
-  Print(stdout, kVersionFormat, version);
+  console_.Print(stdout, kVersionFormat, version);
 }
 
 void RunPrinter::ImageSelected(const RunAccount& account, const ImageAccount& image) {
   if (image.CutShort() && !account.not_a_d88_file) {
-    Print(stderr, kImageCutShortFormat, "", image.index + 1, image.disk_size, image.held);
+    console_.Print(stderr, kImageCutShortFormat, "", image.index + 1, image.disk_size, image.held);
   }
 }
 
 void RunPrinter::Recognised(const ImageAccount& image) {
-  Print(stdout, image.kind->recognised);
+  console_.Print(stdout, image.kind->recognised);
 }
 
 void RunPrinter::FileRead(const RunAccount& account, const FileAccount& file) {
-  Print(stdout, kCuttingFormat, file.name.c_str());
+  console_.Print(stdout, kCuttingFormat, file.name.c_str());
   Failures(account);
   SaySectors(file);
   if (file.write == WriteOutcome::kNotWrittenAfterReadFailure) {
-    Print(stderr, kNotWrittenAfterReadFailureFormat, file.name.c_str());
+    console_.Print(stderr, kNotWrittenAfterReadFailureFormat, file.name.c_str());
   } else if (file.write == WriteOutcome::kOutOfMemory) {
     // Memory that ran out has been said as such; the file could not be written, not read.
-    Print(stderr, kCannotWriteFormat, file.name.c_str());
+    console_.Print(stderr, kCannotWriteFormat, file.name.c_str());
   }
 }
 
 void RunPrinter::FileWritten(const FileAccount& file) {
   if (file.kept < file.length) {
-    Print(stderr, kShortReadFormat, file.name.c_str(), file.length, file.kept);
+    console_.Print(stderr, kShortReadFormat, file.name.c_str(), file.length, file.kept);
   }
   if (file.write != WriteOutcome::kWritten) {
-    Print(stderr, kCannotWriteFormat, file.name.c_str());
+    console_.Print(stderr, kCannotWriteFormat, file.name.c_str());
   }
   // Whatever stays under a hidden name is said by that name, never left in silence.
   if (file.left_behind) {
-    Print(stderr, kLeftBehindFormat, file.left_behind_name.c_str());
+    console_.Print(stderr, kLeftBehindFormat, file.left_behind_name.c_str());
   }
 }
 
@@ -118,8 +117,8 @@ void RunPrinter::End(const RunAccount& account) {
   Failures(account);
   // A failed read may have hidden the disk; the failure has been said.
   if (!account.known && !account.read_failed && !account.out_of_memory) {
-    Print(stderr, account.not_a_d88_file ? kNotD88File : kNoKnownDiskFormat, "",
-          account.images_looked_at);
+    console_.Print(stderr, account.not_a_d88_file ? kNotD88File : kNoKnownDiskFormat, "",
+                   account.images_looked_at);
   }
 }
 

@@ -3,35 +3,42 @@
 #ifndef D88CUT_EXTRACT_RUN_PRINTER_H_
 #define D88CUT_EXTRACT_RUN_PRINTER_H_
 
+#include "extract/console.h"
 #include "extract/run_account.h"
 
 namespace extract {
 
 class RunPrinter {
  public:
-  static void Usage(const char* program);
+  explicit RunPrinter(Console& console) : console_(console) {}
+
+  void Usage(const char* program);
   // The D88 file could not be opened: why.
-  static void NotOpened(const RunAccount& account);
+  void NotOpened(const RunAccount& account);
   // A path that cannot be opened and asks for the version: the version, alone.
-  static void Version(const char* version);
+  void Version(const char* version);
   // The failures of the D88 file that the account holds and that have not been said: each once
   // a run, however many look-ups it spoils.
   void Failures(const RunAccount& account);
   // The image has been selected: whether the file ends inside it (not said of a file that cannot
   // be a D88 file, whose disk sizes are whatever its bytes spell).
-  static void ImageSelected(const RunAccount& account, const ImageAccount& image);
+  void ImageSelected(const RunAccount& account, const ImageAccount& image);
   // The image was recognised as the disk its account names.
-  static void Recognised(const ImageAccount& image);
+  void Recognised(const ImageAccount& image);
   // The file's sectors have been read: the cutting line, the run's failures, what the dump says
   // of each sector that went into the file, and why it is not written, when it is not.
   void FileRead(const RunAccount& account, const FileAccount& file);
   // The file's write has been tried: whether it came out short, and whether it was written.
-  static void FileWritten(const FileAccount& file);
+  void FileWritten(const FileAccount& file);
   // The run's end: failures not said yet, and a file that holds no disk the tool knows, or that
   // is no D88 file at all.
   void End(const RunAccount& account);
 
  private:
+  // Once for each sector whose bytes went into the file, what the dump says of it.
+  void SaySectors(const FileAccount& file);
+
+  Console& console_;
   bool read_failure_said_ = false;
   bool memory_failure_said_ = false;
 };

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path started_in = fs::current_path();
   fs::current_path(WorkDir());
   const char* const argv[] = {"d88cut", input.c_str(), nullptr};
-  const int status = extract::ExtractionRun(2, argv);
+  extract::Console console;
+  const int status = extract::ExtractionRun(console, 2, argv);
   fs::current_path(started_in);
   FUZZ_CHECK(status == extract::kExitOk || status == extract::kExitIncomplete);
 

@@ -113,5 +113,6 @@ int main(int argc, char* argv[]) {
   signal_number = std::atoi(argv[2]);
   Intercept(argc == 5 ? argv[4] : nullptr);
   const char* const run[] = {"d88cut", argv[3], nullptr};
-  return extract::ExtractionRun(2, run);
+  extract::Console console;
+  return extract::ExtractionRun(console, 2, run);
 }

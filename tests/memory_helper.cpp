@@ -82,15 +82,16 @@ int main(int argc, char* argv[]) {
   const int runs = std::strcmp(argv[2], "again") == 0 ? 2 : 1;
   const char* const run[] = {"d88cut", argv[3], nullptr};
   // As the program's own start does (RunCommandLine), with the command line as given here.
-  extract::OpenStandardStreams();
+  extract::Console console;
+  console.OpenStandardStreams();
   int status = extract::kExitOk;
   for (int i = 0; i < runs; ++i) {
     allocations = 0;
     fail_at = target;
-    status = extract::ExtractionRun(2, run);
+    status = extract::ExtractionRun(console, 2, run);
     fail_at = 0;
   }
-  if (!extract::CloseStandardStreams() && status == extract::kExitOk) {
+  if (!console.CloseStandardStreams() && status == extract::kExitOk) {
     status = extract::kExitIncomplete;
   }
   return reached ? status : 50 + status;

@@ -24,7 +24,8 @@ EMSCRIPTEN_KEEPALIVE const char* d88cut_run(const char* path) {
   // Whatever reaches the standard streams goes to the page at once, in the order written.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const char* const argv[] = {extract::kDefaultProgramName, path, nullptr};
-  extract::Run run(true);
+  extract::Console console;
+  extract::Run run(console, true);
   account = web::AccountJson(run.Extract(2, argv));
   std::fflush(stdout);
   std::fflush(stderr);

@@ -98,8 +98,9 @@ TEST(WaitBeforeClosing, TellsTheFolderAndTakesOneLine) {
     ASSERT_NE(input, nullptr);
     std::fputs(c.input, input);
     std::rewind(input);
+    extract::Console console;
     testing::internal::CaptureStdout();
-    extract::WaitBeforeClosing(c.status, input);
+    extract::WaitBeforeClosing(console, c.status, input);
     std::string shown = testing::internal::GetCapturedStdout();
     shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
     EXPECT_EQ(shown, (c.folder ? folder_line : "") + kPressEnterToClose);

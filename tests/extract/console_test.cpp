@@ -30,7 +30,8 @@ std::string Printed(const char* format, const char* name, std::int64_t first, st
   if (file == nullptr) {
     return "";
   }
-  extract::Print(file, format, name, first, second, third, fourth);
+  extract::Console console;
+  console.Print(file, format, name, first, second, third, fourth);
   std::rewind(file);
   std::string out;
   for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) {
@@ -77,7 +78,8 @@ TEST(Print, OnATerminalLeavesTheProgramsLocaleAsItWas) {
   ASSERT_EQ(setenv("LC_ALL", "C", 1), 0);
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
 
-  extract::Print(terminal, extract::kDiskBRecognised);
+  extract::Console console;
+  console.Print(terminal, extract::kDiskBRecognised);
   std::fflush(terminal);
   EXPECT_EQ(std::setlocale(LC_CTYPE, nullptr), before);
 

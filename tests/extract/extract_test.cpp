@@ -74,7 +74,8 @@ TEST(ExtractionRun, UsageWithoutAProgramNameNamesTheTool) {
                         Case{"a null path", 2, no_path, "Usage: cut [d88file]\n"}}) {
     SCOPED_TRACE(c.what);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(extract::ExtractionRun(c.argc, c.argv), extract::kExitFailure);
+    extract::Console console;
+    EXPECT_EQ(extract::ExtractionRun(console, c.argc, c.argv), extract::kExitFailure);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.usage);
   }
 }
@@ -89,7 +90,8 @@ TEST(ExtractionRun, EachRunSaysItsReadFailureOnce) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(extract::ExtractionRun(2, argv), extract::kExitIncomplete);
+    extract::Console console;
+    EXPECT_EQ(extract::ExtractionRun(console, 2, argv), extract::kExitIncomplete);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kCannotRead);
   }
 }
@@ -143,7 +145,8 @@ class CutFileTest : public ::testing::Test {
 
   TempDir dir_;
   fs::path saved_;
-  extract::Run run_;
+  extract::Console console_;
+  extract::Run run_{console_};
 };
 
 TEST_F(CutFileTest, SkipLeavesOutTheFirstBytes) {
@@ -218,14 +221,15 @@ class RunTest : public ::testing::Test {
     WriteFile(dir_ / disk, d88);
     const char* const argv[] = {"d88cut", disk.c_str(), nullptr};
     Outcome outcome;
+    extract::Console console;
     testing::internal::CaptureStdout();
     if (merged) {
       const int saved = MergeStandardError();
-      outcome.status = extract::ExtractionRun(2, argv);
+      outcome.status = extract::ExtractionRun(console, 2, argv);
       RestoreStandardError(saved);
     } else {
       testing::internal::CaptureStderr();
-      outcome.status = extract::ExtractionRun(2, argv);
+      outcome.status = extract::ExtractionRun(console, 2, argv);
       outcome.err = testing::internal::GetCapturedStderr();
     }
     outcome.out = testing::internal::GetCapturedStdout();
@@ -670,7 +674,8 @@ TEST_F(RunTest, ASkippedSectorIsNotNamed) {
   disk.tracks[20][0].status = 0xB0;  // R 1
   disk.tracks[20][1].status = 0xA0;  // R 2
   WriteFile(dir_ / "flagged.d88", disk.Build());
-  extract::Run run;
+  extract::Console console;
+  extract::Run run(console);
   ASSERT_TRUE(run.Open("flagged.d88"));
   run.SelectImage(0);
   struct Case {

@@ -44,7 +44,8 @@ class RunAccountTest : public ::testing::Test {
                             bool describe_tracks = false) {
     WriteFile(name, d88);
     const char* const argv[] = {"d88cut", name.c_str(), nullptr};
-    extract::Run run(describe_tracks);
+    extract::Console console;
+    extract::Run run(console, describe_tracks);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     RunAccount account = run.Extract(2, argv);

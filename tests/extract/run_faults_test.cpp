@@ -143,7 +143,8 @@ class RunFaults : public ::testing::Test {
     const char* const argv[] = {"d88cut", "disk.d88", nullptr};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = extract::ExtractionRun(2, argv);
+    extract::Console console;
+    const int status = extract::ExtractionRun(console, 2, argv);
     std::string out = testing::internal::GetCapturedStdout();
     return {status, out, testing::internal::GetCapturedStderr()};
   }
@@ -256,7 +257,8 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
 TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   PlantOutputs();
   const char* const argv[] = {"d88cut", "disk.d88", nullptr};
-  extract::Run run;
+  extract::Console console;
+  extract::Run run(console);
   testing::internal::CaptureStdout();
   ASSERT_EQ(extract::ExitStatus(run.Extract(2, argv)), 0);
   testing::internal::GetCapturedStdout();
@@ -285,7 +287,8 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
 TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
   const char* const argv[] = {"d88cut", "disk.d88", nullptr};
   const auto describe = [&argv]() {
-    extract::Run run(true);
+    extract::Console console;
+    extract::Run run(console, true);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     extract::RunAccount account = run.Extract(2, argv);

@@ -126,7 +126,8 @@ TEST(AccountJson, ComesFromTheRun) {
   const fs::path saved = fs::current_path();
   fs::current_path(dir.path());
   const char* const argv[] = {"d88cut", "disk.d88", nullptr};
-  extract::Run run(true);
+  extract::Console console;
+  extract::Run run(console, true);
   testing::internal::CaptureStdout();
   const std::string json = web::AccountJson(run.Extract(2, argv));
   testing::internal::GetCapturedStdout();
