@@ -283,8 +283,19 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
 
 // A run that describes every track, as the web page's does: each read of the D88 file that fails,
 // in a cut, a listing of a track or a look-up of one of its records, is in the run's account,
-// and no record is described otherwise than a run that failed nothing describes it.
+// and no record is described otherwise than a run that failed nothing describes it. One track of
+// the User Disk is longer than the reader's buffer and the dump flags its records: their look-up
+// reads the track again after its listing, and a record whose look-up fails there is left out,
+// never shown as sound.
 TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
+  Image user = LabelledDisk(kUserDiskLabel);
+  std::vector<Record>& long_track = user.tracks[60];
+  long_track.clear();
+  for (std::uint8_t r = 1; r <= 10; ++r) {
+    Record record{30, 0, r, 6, SectorPattern(60, r, 8192), {}, {}, 0, 0xB0};
+    long_track.push_back(record);
+  }
+  WriteFile("disk.d88", Concat({user, LabelledDisk(kDiskBLabel)}));
   const char* const argv[] = {"d88cut", "disk.d88", nullptr};
   const auto describe = [&argv]() {
     extract::Console console;
