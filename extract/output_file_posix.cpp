@@ -89,15 +89,10 @@ void EndOnSignal(int signal_number) {
   raise(signal_number);
 }
 
-// Once, before the first file: only a signal at its default action is taken. One that the process
+// Only a signal at its default action is taken. One that the process
 // was started with ignored (nohup, a background job) stays ignored, and one that a program the
 // run is part of handles itself (a fuzzer's timer, say) stays its own.
-void CatchEndingSignals() {
-  static bool caught = false;
-  if (caught) {
-    return;
-  }
-  caught = true;
+void InstallEndingSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
   sigfillset(&action.sa_mask);  // one handler at a time
@@ -110,6 +105,15 @@ void CatchEndingSignals() {
       sigaction(signal_number, &action, nullptr);
     }
   });
+}
+
+// Once, before the first file, by the first call's initialisation of a constant.
+void CatchEndingSignals() {
+  static const bool caught = [] {
+    InstallEndingSignalHandlers();
+    return true;
+  }();
+  static_cast<void>(caught);
 }
 
 // Read once, as the run never changes it.

@@ -35,11 +35,9 @@ BOOL WINAPI EndOnConsoleEvent(DWORD event) {
 }
 
 void CatchConsoleEvents() {
-  static bool caught = false;
-  if (!caught) {
-    caught = true;
-    SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE);
-  }
+  // Taken once, by the first call's initialisation of a constant: no flag to keep.
+  static const bool caught = SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE) != 0;
+  static_cast<void>(caught);
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity* keep) {
