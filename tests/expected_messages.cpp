@@ -36,6 +36,8 @@ const std::string kUserDisk =
 const std::string kCannotRead = HexBytes(
     "83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD 2E "
     "0A");
+const std::string kOutOfMemory =
+    HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A");
 const std::string kCannotWriteOutput = HexBytes(
     "95 57 8F 80 8F 6F 97 CD 82 C9 8F 91 82 AB 8D 9E 82 DF 82 DC 82 B9 82 F1 82 C5 82 B5 82 BD "
     "2E 0A");

@@ -19,6 +19,8 @@ extern const std::string kDiskB;
 extern const std::string kUserDisk;
 // "ファイルを読み込めませんでした.\n"
 extern const std::string kCannotRead;
+// "メモリが足りません.\n"
+extern const std::string kOutOfMemory;
 // "標準出力に書き込めませんでした.\n"
 extern const std::string kCannotWriteOutput;
 // "Enter キーを押すと閉じます / Press Enter to close: "

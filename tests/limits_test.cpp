@@ -6,8 +6,7 @@
 #include <string>
 
 #include "d88_writer.h"
-#include "extract/catalogue.h"
-#include "extract/messages.h"
+#include "expected_messages.h"
 #include "test_util.h"
 #include "tool_command.h"
 
@@ -47,7 +46,6 @@ TEST(Limits, AnAddressSpaceLimitIsAnsweredNeverAborted) {
   TempDir dir;
   const Bytes disk = LabelledDisk(kDiskALabel).Build();
   WriteFile(dir / "disk.d88", disk);
-  const std::string out_of_memory = extract::kOutOfMemory;
   constexpr long kStep = 16;
   constexpr long kHighest = 16L * 1024;
   // Below a megabyte the dynamic loader cannot even map itself and dies of SIGSEGV; above it,
@@ -66,7 +64,7 @@ TEST(Limits, AnAddressSpaceLimitIsAnsweredNeverAborted) {
     const std::string said(err.begin(), err.end());
     ASSERT_TRUE(status == 0 || status == 1 || status == 2) << status << ": " << said;
     if (status == 1) {
-      EXPECT_EQ(said, out_of_memory);
+      EXPECT_EQ(said, kOutOfMemory);
     } else if (status == 2) {
       EXPECT_NE(said, "");
     } else {
