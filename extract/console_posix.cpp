@@ -20,11 +20,13 @@ namespace {
 // iconv_open's failure value, which iconv defines as a pointer made from -1.
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
+}  // namespace
+
 // The converter from Shift_JIS to the terminal's character set. The locale is set just long
 // enough to read its character set.
-class TerminalText {
+class ConsoleText::Converter {
  public:
-  TerminalText() {
+  Converter() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     const std::string saved = current != nullptr ? current : "C";
     const char* user = std::setlocale(LC_CTYPE, "");
@@ -36,13 +38,13 @@ class TerminalText {
     // CP932 rather than SHIFT_JIS: its 5C is the backslash, as the tool's own messages mean it.
     converter_ = iconv_open(target.c_str(), "CP932");
   }
-  ~TerminalText() {
+  ~Converter() {
     if (Usable()) {
       iconv_close(converter_);
     }
   }
-  TerminalText(const TerminalText&) = delete;
-  TerminalText& operator=(const TerminalText&) = delete;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
   // False where the terminal's set cannot hold the text (ASCII, say) or no conversion exists.
   bool Convert(const std::string& text, std::string& out) {
@@ -71,12 +73,6 @@ class TerminalText {
   iconv_t converter_ = kNoConverter;
 };
 
-}  // namespace
-
-struct ConsoleText::Converter {
-  TerminalText terminal;
-};
-
 ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
 
@@ -97,7 +93,7 @@ ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   if (converter_ == nullptr) {
     converter_ = std::make_unique<Converter>();
   }
-  TerminalText& terminal = converter_->terminal;
+  Converter& terminal = *converter_;
   std::string before;
   std::string after;
   if (!terminal.Convert(message.before, before) || !terminal.Convert(message.after, after)) {
