@@ -29,6 +29,8 @@ struct ConsoleText::Converter {};
 ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
 
+// A member, as on POSIX systems, whose side keeps its converter in it.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   const std::string bytes = message.before + message.name + message.after;
   return d88cut_hand_to_page(fileno(stream), bytes.data(), static_cast<int>(bytes.size())) != 0

@@ -30,6 +30,8 @@ struct ConsoleText::Converter {};
 ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
 
+// A member, as on POSIX systems, whose side keeps its converter in it.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
   if (!IsConsole(stream)) {
     return ConsoleWrite::kNotAConsole;
