@@ -8,7 +8,7 @@
 #include "d88_writer.h"
 #include "extract/catalogue.h"
 #include "extract/messages.h"
-#include "test_util.h"
+#include "test_util_posix.h"
 #include "tool_command.h"
 
 namespace d88test {

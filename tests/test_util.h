@@ -107,18 +107,27 @@ int FinishProgram(StartedProgram started);
 // false on Windows.
 bool MakesFilesWithoutNames(const std::filesystem::path& dir);
 
-#if !defined(_WIN32)
-// The shell's words that run `program` with `args` in `dir`, through the emulator where there
-// is one, its output to nowhere; the shell says 128 + its number for a program that a signal
-// ended.
-std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& dir);
-// Starts `/bin/sh -c script`, a program beside the test as a user's shell would run one; a
-// program rather than a thread, since threads of a dynamically linked i686 program hang under
-// qemu-i386. WaitFor gives its exit status.
-int StartShell(const std::string& script);
-int WaitFor(int child);
-#endif
+// What this process holds open of `files`, to tell that a reader closed what it opened: on
+// POSIX systems by the count of its descriptors (Linux's /proc/self/fd), on Windows by whether an
+// open that shares nothing fails for each file.
+class HeldFiles {
+ public:
+  // Taken while none of `files` is open.
+  explicit HeldFiles(std::vector<std::filesystem::path> files);
+  // `path`, one of the files, is held open, and nothing else is.
+  bool HoldsOnly(const std::filesystem::path& path) const;
+  bool HoldsNone() const;
+
+ private:
+  std::vector<std::filesystem::path> files_;
+  std::size_t before_ = 0;  // the descriptors open when taken (POSIX)
+};
+
+// Whether the system has FIFOs that a program beside the test can fill (POSIX); not Windows.
+bool HasFifos();
+// Makes the FIFO `path` and starts a program that writes `size` zero bytes into it;
+// FinishProgram gives its status.
+StartedProgram FillFifo(const std::filesystem::path& path, std::int64_t size);
 
 // The bytes of a file, as a string.
 std::string ReadText(const std::filesystem::path& path);

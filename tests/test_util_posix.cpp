@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <utility>
 
-#include "test_util.h"
+#include "test_util_posix.h"
 #include "tool_command.h"
 
 // POSIX leaves declaring it to the program; glibc declares it too, under _GNU_SOURCE.
@@ -470,6 +471,41 @@ bool MakesFilesWithoutNames(const fs::path& dir) {
 #endif
   static_cast<void>(dir);
   return false;
+}
+
+namespace {
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+HeldFiles::HeldFiles(std::vector<fs::path> files)
+    : files_(std::move(files)), before_(OpenDescriptors()) {}
+
+bool HeldFiles::HoldsOnly(const fs::path& /*path*/) const {
+  return OpenDescriptors() == before_ + 1;
+}
+
+bool HeldFiles::HoldsNone() const {
+  return OpenDescriptors() == before_;
+}
+
+bool HasFifos() {
+  return true;
+}
+
+StartedProgram FillFifo(const fs::path& path, std::int64_t size) {
+  if (mkfifo(path.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo " << path;
+    return -1;
+  }
+  return StartShell("head -c " + std::to_string(size) + " /dev/zero >" + Quoted(path.string()));
 }
 
 }  // namespace d88test

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/wide_text.h"
 #include "test_util.h"
@@ -235,6 +236,41 @@ int FinishProgram(StartedProgram started) {
 bool MakesFilesWithoutNames(const fs::path& dir) {
   static_cast<void>(dir);
   return false;
+}
+
+namespace {
+
+// Whether a handle still holds `path` open: an open that shares nothing fails while one does.
+bool HeldOpen(const fs::path& path) {
+  const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+  CloseHandle(handle);
+  return false;
+}
+
+}  // namespace
+
+HeldFiles::HeldFiles(std::vector<fs::path> files) : files_(std::move(files)) {}
+
+bool HeldFiles::HoldsOnly(const fs::path& path) const {
+  return std::all_of(files_.begin(), files_.end(),
+                     [&path](const fs::path& file) { return HeldOpen(file) == (file == path); });
+}
+
+bool HeldFiles::HoldsNone() const {
+  return std::none_of(files_.begin(), files_.end(), HeldOpen);
+}
+
+bool HasFifos() {
+  return false;
+}
+
+StartedProgram FillFifo(const fs::path& path, std::int64_t /*size*/) {
+  ADD_FAILURE() << "no FIFO on Windows: " << path;
+  return 0;
 }
 
 }  // namespace d88test
