@@ -138,4 +138,12 @@ int Interrupted() {
   return EINTR;
 }
 
+const char* SeekTestCall() {
+  return "lseek";
+}
+
+const char* ReadCall() {
+  return "read";
+}
+
 }  // namespace d88test

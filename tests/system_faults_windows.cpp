@@ -129,4 +129,12 @@ int Interrupted() {
   return 0;
 }
 
+const char* SeekTestCall() {
+  return "get_file_type";
+}
+
+const char* ReadCall() {
+  return "read_file";
+}
+
 }  // namespace d88test

@@ -129,6 +129,17 @@ bool HasFifos();
 // FinishProgram gives its status.
 StartedProgram FillFifo(const std::filesystem::path& path, std::int64_t size);
 
+// Whether a test may make symbolic links: not on Windows, where they need a privilege.
+bool MakesSymbolicLinks();
+// Whether the system tells more of how a program was started than its parent (a console's
+// input and processes, Wine): Windows does; elsewhere those facts stay unset.
+bool GathersStartFacts();
+
+// This process's standard error sent where its standard output goes; what it was, for
+// RestoreStandardError to put back.
+int MergeStandardError();
+void RestoreStandardError(int saved);
+
 // The bytes of a file, as a string.
 std::string ReadText(const std::filesystem::path& path);
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -506,6 +507,27 @@ StartedProgram FillFifo(const fs::path& path, std::int64_t size) {
     return -1;
   }
   return StartShell("head -c " + std::to_string(size) + " /dev/zero >" + Quoted(path.string()));
+}
+
+bool MakesSymbolicLinks() {
+  return true;
+}
+
+bool GathersStartFacts() {
+  return false;
+}
+
+int MergeStandardError() {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(1, 2);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
 }
 
 }  // namespace d88test

@@ -1,5 +1,6 @@
 // Running the built tool on Windows (CreateProcessW, a named pipe for input), and the system's
 // line ends and code page.
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -271,6 +272,27 @@ bool HasFifos() {
 StartedProgram FillFifo(const fs::path& path, std::int64_t /*size*/) {
   ADD_FAILURE() << "no FIFO on Windows: " << path;
   return 0;
+}
+
+bool MakesSymbolicLinks() {
+  return false;
+}
+
+bool GathersStartFacts() {
+  return true;
+}
+
+int MergeStandardError() {
+  std::fflush(stderr);
+  const int saved = _dup(2);
+  _dup2(1, 2);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  std::fflush(stderr);
+  _dup2(saved, 2);
+  _close(saved);
 }
 
 }  // namespace d88test
