@@ -135,6 +135,25 @@ bool MakesSymbolicLinks();
 // input and processes, Wine): Windows does; elsewhere those facts stay unset.
 bool GathersStartFacts();
 
+// Whether a backslash parts a folder from a name, as on Windows; elsewhere it is part of a name.
+bool BackslashSeparatesFolders();
+// Whether files have POSIX permission bits, which a umask takes from new ones; not on Windows.
+bool HasPermissionBits();
+// Whether the writer puts a new file in place by an exchange of names, which only Linux has.
+bool ExchangesNames();
+
+// The umask set to `mask` for as long as it lives, where files have permission bits.
+class FileModeMask {
+ public:
+  explicit FileModeMask(unsigned mask);
+  ~FileModeMask();
+  FileModeMask(const FileModeMask&) = delete;
+  FileModeMask& operator=(const FileModeMask&) = delete;
+
+ private:
+  unsigned saved_ = 0;
+};
+
 // This process's standard error sent where its standard output goes; what it was, for
 // RestoreStandardError to put back.
 int MergeStandardError();

@@ -530,4 +530,26 @@ void RestoreStandardError(int saved) {
   close(saved);
 }
 
+bool BackslashSeparatesFolders() {
+  return false;
+}
+
+bool HasPermissionBits() {
+  return true;
+}
+
+bool ExchangesNames() {
+#if defined(__linux__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+FileModeMask::FileModeMask(unsigned mask) : saved_(umask(static_cast<mode_t>(mask))) {}
+
+FileModeMask::~FileModeMask() {
+  umask(static_cast<mode_t>(saved_));
+}
+
 }  // namespace d88test

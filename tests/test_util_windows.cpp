@@ -295,4 +295,23 @@ void RestoreStandardError(int saved) {
   _close(saved);
 }
 
+bool BackslashSeparatesFolders() {
+  return true;
+}
+
+bool HasPermissionBits() {
+  return false;
+}
+
+bool ExchangesNames() {
+  return false;
+}
+
+// Windows files have no permission bits for a mask to take.
+FileModeMask::FileModeMask(unsigned mask) {
+  static_cast<void>(mask);
+}
+
+FileModeMask::~FileModeMask() = default;
+
 }  // namespace d88test
