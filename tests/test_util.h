@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,35 @@ class FileModeMask {
 // RestoreStandardError to put back.
 int MergeStandardError();
 void RestoreStandardError(int saved);
+
+// Whether "/?" is an option word, as on Windows; elsewhere it is an absolute path.
+bool SlashQuestionIsAnOption();
+// Whether the system's file names are UTF-16 (Windows), rather than bytes.
+bool FileNamesAreUtf16();
+// Whether names that differ only in letter case are one name, as Windows' are.
+bool FileNamesIgnoreCase();
+
+// Whether RunTool can give the tool the full device (POSIX), or a pipe as its standard input
+// (POSIX); Windows has neither.
+bool HasFullDevice();
+bool TakesPipedInput();
+
+// A stream that cannot seek, as this platform gives one to the tool: a pipe or a FIFO on POSIX
+// systems, a named pipe on Windows. `prepare` makes what it needs in `dir`, sets `options` for
+// it (the bytes it carries already there) and gives the word that names it to the tool.
+struct StreamInput {
+  const char* what;
+  std::function<std::string(const std::filesystem::path& dir, RunOptions& options)> prepare;
+  bool holds_only_the_outputs;  // whether `dir` then holds only what the run writes
+};
+std::vector<StreamInput> StreamInputs();
+
+// An empty file at `path` whose gaps take no room once written: marked so where the file system
+// must be told first (NTFS); false where it cannot be.
+bool MakeSparseFile(const std::filesystem::path& path);
+// The room a file takes on its disk, where the system tells it by its blocks (POSIX); nothing on
+// Windows, where a file marked sparse is known to be one.
+std::optional<std::uint64_t> RoomTaken(const std::filesystem::path& path);
 
 // The bytes of a file, as a string.
 std::string ReadText(const std::filesystem::path& path);

@@ -552,4 +552,55 @@ FileModeMask::~FileModeMask() {
   umask(static_cast<mode_t>(saved_));
 }
 
+bool SlashQuestionIsAnOption() {
+  return false;
+}
+
+bool FileNamesAreUtf16() {
+  return false;
+}
+
+bool FileNamesIgnoreCase() {
+  return false;
+}
+
+bool HasFullDevice() {
+  return true;
+}
+
+bool TakesPipedInput() {
+  return true;
+}
+
+std::vector<StreamInput> StreamInputs() {
+  return {{"/dev/stdin from a pipe",
+           [](const fs::path& /*dir*/, RunOptions& options) {
+             options.input = Input::kPipe;
+             return std::string("/dev/stdin");
+           },
+           true},
+          {"a FIFO",
+           [](const fs::path& dir, RunOptions& options) {
+             EXPECT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
+             options.input = Input::kFifo;
+             options.input_fifo = dir / "disk.fifo";
+             return std::string("disk.fifo");
+           },
+           false}};
+}
+
+bool MakeSparseFile(const fs::path& path) {
+  WriteFile(path, {});
+  return true;
+}
+
+std::optional<std::uint64_t> RoomTaken(const fs::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    ADD_FAILURE() << "stat " << path;
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_blocks) * 512;
+}
+
 }  // namespace d88test

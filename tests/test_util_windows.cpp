@@ -2,6 +2,7 @@
 // line ends and code page.
 #include <io.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <string>
@@ -313,5 +314,54 @@ FileModeMask::FileModeMask(unsigned mask) {
 }
 
 FileModeMask::~FileModeMask() = default;
+
+bool SlashQuestionIsAnOption() {
+  return true;
+}
+
+bool FileNamesAreUtf16() {
+  return true;
+}
+
+bool FileNamesIgnoreCase() {
+  return true;
+}
+
+bool HasFullDevice() {
+  return false;
+}
+
+bool TakesPipedInput() {
+  return false;
+}
+
+std::vector<StreamInput> StreamInputs() {
+  return {{"a named pipe",
+           [](const fs::path& dir, RunOptions& options) {
+             options.input = Input::kFifo;
+             options.input_fifo = "\\\\.\\pipe\\d88cut-test-" + dir.filename().string();
+             return options.input_fifo.string();
+           },
+           true}};
+}
+
+bool MakeSparseFile(const fs::path& path) {
+  // NTFS writes out the zeros of a gap unless the file is marked sparse first.
+  const HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "CreateFileW: " << GetLastError();
+    return false;
+  }
+  DWORD unused = 0;
+  const bool sparse =
+      DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr) != 0;
+  CloseHandle(file);
+  return sparse;
+}
+
+std::optional<std::uint64_t> RoomTaken(const fs::path& /*path*/) {
+  return std::nullopt;
+}
 
 }  // namespace d88test
