@@ -122,7 +122,8 @@ class HeldFiles {
 
  private:
   std::vector<std::filesystem::path> files_;
-  std::size_t before_ = 0;  // the descriptors open when taken (POSIX)
+  // The descriptors open when taken: POSIX only, since Windows asks of each file.
+  [[maybe_unused]] std::size_t before_ = 0;
 };
 
 // Whether the system has FIFOs that a program beside the test can fill (POSIX); not Windows.
@@ -153,7 +154,7 @@ class FileModeMask {
   FileModeMask& operator=(const FileModeMask&) = delete;
 
  private:
-  unsigned saved_ = 0;
+  [[maybe_unused]] unsigned saved_ = 0;  // the mask before, where there is one
 };
 
 // This process's standard error sent where its standard output goes; what it was, for
