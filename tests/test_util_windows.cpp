@@ -313,7 +313,9 @@ FileModeMask::FileModeMask(unsigned mask) {
   static_cast<void>(mask);
 }
 
-FileModeMask::~FileModeMask() = default;
+FileModeMask::~FileModeMask() {
+  // Nothing to put back: the mask was never set.
+}
 
 bool SlashQuestionIsAnOption() {
   return true;
