@@ -5,139 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "end_to_end_fixture.h"
 #include "expected_messages.h"
 #include "test_util.h"
 #include "tool_command.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#include <winioctl.h>
-#else
-#include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <clocale>
-#endif
 
 namespace d88test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sectors R first to last of one slot.
-struct Span {
-  int slot;
-  int first;
-  int last;
-};
-
-struct ExpectedFile {
-  std::string name;
-  std::vector<Span> spans;
-};
-
-// Where each file lies, as the sectors it covers.
-const std::vector<ExpectedFile> kDiskAFiles = {
-    {"OPMPRG", {{9, 1, 16}, {10, 1, 12}}},
-    {"PSGPRG", {{6, 1, 16}, {7, 1, 10}}},
-    {"MA000", {{12, 11, 16}, {13, 1, 13}}},
-    {"MA001", {{50, 1, 16}, {51, 1, 14}}},
-    {"MA002", {{66, 1, 16}, {67, 1, 3}}},
-    {"MA003", {{67, 4, 16}, {68, 1, 4}}},
-    {"MA004", {{69, 1, 16}}},
-    {"MA005", {{70, 1, 3}}},
-    {"MA006", {{70, 4, 8}}},
-    {"MA007", {{70, 9, 14}}},
-    {"MA008", {{71, 1, 5}}},
-    {"MA009", {{71, 6, 10}}},
-    {"MA010", {{71, 11, 15}}},
-    {"MA011", {{72, 1, 4}}},
-    {"MA012", {{72, 5, 10}}},
-    {"MA013", {{72, 11, 16}}},
-    {"MB000", {{12, 1, 10}}},
-    {"MB001", {{58, 1, 5}}},
-    {"MB002", {{58, 6, 14}}},
-};
-
-const std::vector<ExpectedFile> kDiskBFiles = {
-    {"MA100", {{67, 1, 3}}},  {"MA101", {{67, 4, 8}}},   {"MA102", {{67, 9, 14}}},
-    {"MA103", {{71, 1, 5}}},  {"MA104", {{71, 6, 10}}},  {"MA105", {{71, 11, 15}}},
-    {"MA106", {{73, 5, 10}}}, {"MA107", {{73, 11, 16}}}, {"MA108", {{77, 1, 4}}},
-    {"MB100", {{59, 1, 1}}},  {"MB101", {{59, 2, 4}}},   {"MB102", {{59, 5, 8}}},
-    {"MB103", {{59, 9, 10}}}, {"MB104", {{59, 11, 13}}}, {"MB105", {{59, 14, 16}}},
-    {"MB106", {{61, 1, 3}}},  {"MB107", {{61, 4, 8}}},   {"MB108", {{61, 9, 13}}},
-};
-
-Bytes Contents(const ExpectedFile& file) {
-  Bytes out;
-  for (const Span& span : file.spans) {
-    for (int r = span.first; r <= span.last; ++r) {
-      Append(out, SectorPattern(span.slot, r));
-    }
-  }
-  return out;
-}
-
-// The bytes of the sectors the file `name` of either disk covers.
-Bytes Contents(const std::string& name) {
-  for (const std::vector<ExpectedFile>* files : {&kDiskAFiles, &kDiskBFiles}) {
-    for (const ExpectedFile& file : *files) {
-      if (file.name == name) {
-        return Contents(file);
-      }
-    }
-  }
-  throw std::invalid_argument("no file is called " + name);
-}
-
-std::string Cutting(const std::vector<ExpectedFile>& files) {
-  std::string out;
-  for (const ExpectedFile& file : files) {
-    out += "cutting ... " + file.name + "\n";
-  }
-  return out;
-}
-
-// A run that recognised Disk B and cut it cleanly into `dir`: status 0, the recognition line and
-// a cutting line for each file, nothing on standard error, and each file with its sectors' bytes.
-void ExpectDiskBCutCleanly(const RunResult& run, const fs::path& dir) {
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, Lines(kDiskB + Cutting(kDiskBFiles)));
-  EXPECT_EQ(run.err, "");
-  for (const ExpectedFile& file : kDiskBFiles) {
-    EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
-  }
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  RunResult RunOn(const Bytes& d88, const RunOptions& options = {}) {
-    WriteFile(dir_ / kDiskFile, d88);
-    return RunTool({kDiskFile}, dir_.path(), options);
-  }
-  // The folder holds the D88 file and exactly `files`, each with the bytes of its sectors.
-  void ExpectFiles(const std::vector<ExpectedFile>& files) {
-    std::vector<std::string> names = {kDiskFile};
-    for (const ExpectedFile& file : files) {
-      names.push_back(file.name);
-      SCOPED_TRACE(file.name);
-      EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir_ / file.name)));
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(ListDir(dir_.path()), names);
-  }
-
-  static constexpr const char* kDiskFile = "disk.d88";
-  TempDir dir_;
-};
 
 TEST_F(EndToEnd, UsageErrors) {
   for (const std::vector<std::string>& args :
@@ -155,11 +36,7 @@ TEST_F(EndToEnd, UsageErrors) {
 // any other path that cannot be opened, only the failure. On Windows "/?" is an option too; on
 // POSIX systems it is an absolute path.
 TEST_F(EndToEnd, AnOptionThatCannotBeOpenedGetsTheUsageLine) {
-#if defined(_WIN32)
-  const bool slash_question_is_an_option = true;
-#else
-  const bool slash_question_is_an_option = false;
-#endif
+  const bool slash_question_is_an_option = SlashQuestionIsAnOption();
   struct Case {
     const char* word;
     bool usage;
@@ -455,11 +332,8 @@ TEST_F(EndToEnd, OpensAJapanesePath) {
     GTEST_SKIP() << "the system code page is not 932";
   }
   const std::string name = "\x83\x5C\x83\x74\x83\x67.d88";
-#if defined(_WIN32)
-  const fs::path path = dir_.path() / fs::path(L"\u30BD\u30D5\u30C8.d88");
-#else
-  const fs::path path = dir_ / name;
-#endif
+  const fs::path path =
+      FileNamesAreUtf16() ? dir_.path() / fs::path(L"\u30BD\u30D5\u30C8.d88") : dir_ / name;
   WriteFile(path, LabelledDisk(kDiskBLabel).Build());
   ExpectDiskBCutCleanly(RunTool({name}, dir_.path()), dir_.path());
 }
@@ -476,16 +350,17 @@ TEST(SameFile, TheD88FileIsNeverWrittenOver) {
     std::string refused;  // the output that would have been written over it
   };
   std::vector<Case> cases = {
-    {"named like the first file", "OPMPRG", "", false, "OPMPRG"},
-    {"named like Disk A's last file", "MB002", "", false, "MB002"},
-#if defined(_WIN32)
-    // Windows file names are not case-sensitive.
-    {"named like a file in other letter case", "mb002", "", false, "MB002"},
-#else
-    {"a hard link named like a file", "disk.d88", "MA005", true, "MA005"},
-    {"a symbolic link named like a file", "disk.d88", "PSGPRG", false, "PSGPRG"},
-#endif
+      {"named like the first file", "OPMPRG", "", false, "OPMPRG"},
+      {"named like Disk A's last file", "MB002", "", false, "MB002"},
   };
+  if (FileNamesIgnoreCase()) {
+    cases.push_back({"named like a file in other letter case", "mb002", "", false, "MB002"});
+  }
+  // Links, hard and symbolic, where the test may make them.
+  if (MakesSymbolicLinks()) {
+    cases.push_back({"a hard link named like a file", "disk.d88", "MA005", true, "MA005"});
+    cases.push_back({"a symbolic link named like a file", "disk.d88", "PSGPRG", false, "PSGPRG"});
+  }
   const Bytes d88 = Concat({LabelledDisk(kDiskALabel), LabelledDisk(kDiskBLabel)});
   const std::string every_line = kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles);
   for (const Case& c : cases) {
@@ -552,366 +427,19 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
       EXPECT_TRUE(SameBytes(ReadFile(dir_ / name), ReadFile(dir / name))) << name;
     }
   };
-#if defined(_WIN32)
-  {
-    SCOPED_TRACE("a named pipe");
+  for (const StreamInput& input : StreamInputs()) {
+    SCOPED_TRACE(input.what);
     TempDir dir;
     RunOptions options;
-    options.input = Input::kFifo;
     options.input_bytes = d88;
-    options.input_fifo = "\\\\.\\pipe\\d88cut-test-" + dir.path().filename().string();
-    const RunResult run = RunTool({options.input_fifo.string()}, dir.path(), options);
+    const std::string word = input.prepare(dir.path(), options);
+    const RunResult run = RunTool({word}, dir.path(), options);
     expect_same(dir.path(), run);
-    EXPECT_EQ(ListDir(dir.path()), files);
-  }
-#else
-  {
-    SCOPED_TRACE("/dev/stdin from a pipe");
-    TempDir dir;
-    RunOptions options;
-    options.input = Input::kPipe;
-    options.input_bytes = d88;
-    const RunResult run = RunTool({"/dev/stdin"}, dir.path(), options);
-    expect_same(dir.path(), run);
-    EXPECT_EQ(ListDir(dir.path()), files);
-  }
-  {
-    SCOPED_TRACE("a FIFO");
-    TempDir dir;
-    ASSERT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
-    RunOptions options;
-    options.input = Input::kFifo;
-    options.input_bytes = d88;
-    options.input_fifo = dir / "disk.fifo";
-    const RunResult run = RunTool({"disk.fifo"}, dir.path(), options);
-    expect_same(dir.path(), run);
-  }
-#endif
-}
-
-#if !defined(_WIN32)
-
-// A stream whose read fails after it has given its bytes (a terminal that hangs up gives EIO):
-// the tool cuts what came, says once that a read failed, however many look-ups come short
-// after it, and ends with status 2.
-TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
-  RunOptions options;
-  options.input = Input::kTerminal;
-  options.input_bytes = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskBLabel)});
-  const RunResult run = RunTool({"/dev/stdin"}, dir_.path(), options);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, kUserDisk + kDiskB + Cutting(kDiskBFiles));
-  std::string err = kCannotRead;
-  for (const ExpectedFile& file : kDiskBFiles) {
-    err += ShortRead(file.name, static_cast<int>(Contents(file).size()), 0);
-  }
-  EXPECT_EQ(run.err, err);
-}
-
-// With a standard stream closed (a daemon's, a script's `<&-`, `>&-`, `2>&-`) the null device
-// takes its place before the D88 file is opened: a run is an ordinary one, and the stream, named
-// as the D88 file (/dev/fd/N), is the empty null device, where it would be no file at all. The
-// message a closed standard error cannot take makes that run status 2.
-TEST_F(EndToEnd, AClosedStandardStreamIsTheNullDevice) {
-  RunOptions options;
-  options.input = Input::kClosed;
-  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
-  EXPECT_EQ(run.err, "");
-  ExpectFiles(kDiskAFiles);
-
-  if (!fs::exists("/dev/fd/0")) {
-    GTEST_SKIP() << "no /dev/fd";
-  }
-  struct Case {
-    const char* path;
-    Input input;
-    Output out;
-    Output err;
-    int status;
-  };
-  const Case cases[] = {
-      {"/dev/fd/0", Input::kClosed, Output::kFile, Output::kFile, 0},
-      {"/dev/fd/1", Input::kNull, Output::kClosed, Output::kFile, 0},
-      {"/dev/fd/2", Input::kNull, Output::kFile, Output::kClosed, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    TempDir empty;
-    RunOptions closed;
-    closed.input = c.input;
-    closed.out = c.out;
-    closed.err = c.err;
-    const RunResult named = RunTool({c.path}, empty.path(), closed);
-    EXPECT_EQ(named.status, c.status);
-    if (c.out == Output::kFile) {
-      EXPECT_EQ(named.out, "");
+    if (input.holds_only_the_outputs) {
+      EXPECT_EQ(ListDir(dir.path()), files);
     }
-    if (c.err == Output::kFile) {
-      EXPECT_EQ(named.err, NotD88File());  // the null device is empty
-    }
-    EXPECT_TRUE(ListDir(empty.path()).empty());
   }
 }
-
-// With no standard stream at all the null device stands in for each before any file is opened:
-// every file is cut whole, the D88 file is untouched, and the messages that reached no one make
-// the run a failure.
-TEST_F(EndToEnd, WithoutAnyStandardStreamTheFilesAreCutAndTheLossCounts) {
-  RunOptions options;
-  options.input = Input::kClosed;
-  options.out = Output::kClosed;
-  options.err = Output::kClosed;
-  const Bytes disk = LabelledDisk(kDiskALabel).Build();
-  const RunResult run = RunOn(disk, options);
-  EXPECT_EQ(run.status, 2);
-  ExpectFiles(kDiskAFiles);
-  EXPECT_TRUE(SameBytes(disk, ReadFile(dir_ / kDiskFile)));
-}
-
-// A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
-TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
-  constexpr std::size_t kBound = std::size_t{256} * 1024 * 1024;
-  RunOptions options;
-  options.input = Input::kPipe;
-  options.input_bytes = LabelledDisk(kDiskALabel).Build();
-  options.input_bytes.resize(kBound);  // zeros after the image: no further image
-  const RunResult at_bound = RunTool({"/dev/stdin"}, dir_.path(), options);
-  EXPECT_EQ(at_bound.status, 0);
-  EXPECT_EQ(at_bound.out, kDiskA + Cutting(kDiskAFiles));
-  EXPECT_EQ(ListDir(dir_.path()).size(), kDiskAFiles.size());
-
-  TempDir beyond_dir;
-  options.input_bytes.push_back(0);
-  const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
-  EXPECT_EQ(beyond.status, 1);
-  EXPECT_EQ(beyond.out, "");
-  EXPECT_EQ(beyond.err, kCannotOpen);
-  EXPECT_TRUE(ListDir(beyond_dir.path()).empty());
-}
-
-// A failed read is not the end of the file. Linux's /proc/self/mem opens, and fails every read
-// at offset 0 with EIO.
-TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
-  if (!fs::exists("/proc/self/mem")) {
-    GTEST_SKIP() << "no /proc/self/mem";
-  }
-  const RunResult run = RunTool({"/proc/self/mem"}, dir_.path());
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, kCannotRead);
-  EXPECT_TRUE(ListDir(dir_.path()).empty());
-}
-
-// A person at a terminal reads the messages in the locale's character set; a pipe or a file
-// still gets the Shift_JIS bytes. Each stream is decided on its own. A terminal ends lines in
-// CR LF.
-class OnATerminal : public EndToEnd {
- protected:
-  void SetUp() override {
-    converts_ = CanConvertForUtf8();
-    // Under an emulator the target's C library may lack the locale or the converter (the
-    // cross libraries bring no gconv modules); the tool then writes the bytes, as it says.
-    ASSERT_TRUE(converts_ || kEmulator[0][0] != '\0')
-        << "no C.UTF-8 locale or no CP932 converter on this host";
-  }
-  static bool CanConvertForUtf8() {
-    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
-    bool can = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
-    if (can) {
-      const iconv_t converter = iconv_open(nl_langinfo(CODESET), "CP932");
-      can = converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
-      if (can) {
-        iconv_close(converter);
-      }
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return can;
-  }
-  // What a UTF-8 terminal shows of `utf8`, whose Shift_JIS bytes are `bytes`.
-  std::string Shown(const std::string& utf8, const std::string& bytes) const {
-    return TerminalLines(converts_ ? utf8 : bytes);
-  }
-
-  static std::string TerminalLines(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-      out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    }
-    return out;
-  }
-  static RunOptions Terminal(bool stdout_terminal, const char* locale) {
-    RunOptions options;
-    options.out = stdout_terminal ? Output::kTerminal : Output::kFile;
-    options.err = stdout_terminal ? Output::kFile : Output::kTerminal;
-    options.environment = {std::string("LC_ALL=") + locale};
-    return options;
-  }
-  // Disk B with MB100 missing: a message on each stream.
-  static Bytes ShortDiskB() {
-    Image disk = LabelledDisk(kDiskBLabel);
-    disk.tracks[59].erase(disk.tracks[59].begin());
-    return disk.Build();
-  }
-  static std::string CuttingB() { return Cutting(kDiskBFiles); }
-
-  bool converts_ = false;
-};
-
-TEST_F(OnATerminal, StandardOutputReadsAsUtf8) {
-  const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C.UTF-8"));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
-  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
-}
-
-TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
-  const RunResult run = RunOn(ShortDiskB(), Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, kDiskB + CuttingB());
-  EXPECT_EQ(run.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
-                           ShortRead("MB100", 256, 0)));
-
-  const RunResult missing = RunTool({"missing.d88"}, dir_.path(), Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, Shown("ファイルをオープンできません.\n", kCannotOpen));
-  const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(usage.status, 1);
-  EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
-}
-
-// Pipes get the Shift_JIS bytes in a UTF-8 locale too: only a terminal is written as text.
-TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
-  RunOptions options;
-  options.out = Output::kPipe;
-  options.err = Output::kPipe;
-  options.environment = {"LC_ALL=C.UTF-8"};
-  const RunResult run = RunOn(ShortDiskB(), options);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, kDiskB + CuttingB());
-  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
-}
-
-// The messages about the dump's health, as a person reads them.
-TEST_F(OnATerminal, HealthMessagesReadAsUtf8) {
-  Image disk = LabelledDisk(kDiskBLabel);
-  disk.tracks[59][0].status = 0xA0;
-  disk.tracks[59][1].status = 0xB0;
-  disk.tracks[59][2].status = 0xE0;
-  disk.tracks[59][3].status = 0xF0;
-  disk.tracks[59][4].status = 0x07;
-  disk.tracks[59][5].deleted_mark = 0x10;
-  disk.tracks[59].push_back(disk.tracks[59][6]);
-  disk.tracks[59].back().data[0] ^= 1;
-  Bytes d88 = Concat({disk, StandardDisk()});
-  d88.resize(d88.size() - 1);
-  const RunResult run = RunOn(d88, Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(run.status, 2);
-  const std::int64_t whole = static_cast<std::int64_t>(StandardDisk().Build().size());
-  const std::string size = std::to_string(whole);
-  const std::string held = std::to_string(whole - 1);
-  EXPECT_EQ(
-      run.err,
-      Shown("MB100 のセクタ C 29 H 1 R 1 は ID の CRC エラーです (状態 A0).\n"
-            "MB101 のセクタ C 29 H 1 R 2 はデータの CRC エラーです (状態 B0).\n"
-            "MB101 のセクタ C 29 H 1 R 3 はアドレスマークがありません (状態 E0).\n"
-            "MB101 のセクタ C 29 H 1 R 4 はデータマークがありません (状態 F0).\n"
-            "MB102 のセクタ C 29 H 1 R 5 は読み取りエラーです (状態 07).\n"
-            "MB102 のセクタ C 29 H 1 R 6 は削除データです.\n"
-            "MB102 のセクタ C 29 H 1 R 7 には同じ ID で内容の違う記録があります. "
-            "最初の記録を使いました.\n"
-            "イメージ 2 は " +
-                size + " バイトのはずですが, " + held + " バイトしかありません.\n",
-            SectorReadError("MB100", 29, 1, 1, 0xA0) + SectorReadError("MB101", 29, 1, 2, 0xB0) +
-                SectorReadError("MB101", 29, 1, 3, 0xE0) +
-                SectorReadError("MB101", 29, 1, 4, 0xF0) +
-                SectorReadError("MB102", 29, 1, 5, 0x07) + SectorDeleted("MB102", 29, 1, 6) +
-                SectorDifferingCopy("MB102", 29, 1, 7) + ImageCutShort(2, whole, whole - 1)));
-  const RunResult unknown = RunOn(StandardDisk().Build(), Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(unknown.status, 0);
-  EXPECT_EQ(unknown.err,
-            Shown("知っているディスクはありませんでした (調べたイメージ 1 個).\n", NoKnownDisk(1)));
-  const RunResult not_d88 = RunOn(Bytes(), Terminal(false, "C.UTF-8"));
-  EXPECT_EQ(not_d88.status, 0);
-  EXPECT_EQ(not_d88.err,
-            Shown("D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n",
-                  NotD88File()));
-}
-
-// The C and POSIX locales, which ssh sessions and containers leave, say nothing of the terminal,
-// nor does a locale that is not installed (the C library then stays in C): the terminal is taken
-// to be UTF-8. A pipe in the same locale still gets the bytes.
-TEST_F(OnATerminal, TheCLocaleIsTakenForUtf8) {
-  for (const char* locale : {"C", "POSIX", "xx_XX.UTF-8"}) {
-    SCOPED_TRACE(locale);
-    const RunResult out = RunOn(ShortDiskB(), Terminal(true, locale));
-    EXPECT_EQ(out.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
-    const RunResult err = RunOn(ShortDiskB(), Terminal(false, locale));
-    EXPECT_EQ(err.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
-                             ShortRead("MB100", 256, 0)));
-    RunOptions piped;
-    piped.out = Output::kPipe;
-    piped.err = Output::kPipe;
-    piped.environment = {std::string("LC_ALL=") + locale};
-    const RunResult pipe = RunOn(ShortDiskB(), piped);
-    EXPECT_EQ(pipe.out, kDiskB + CuttingB());
-    EXPECT_EQ(pipe.err, ShortRead("MB100", 256, 0));
-  }
-}
-
-// A character set that cannot hold Japanese gets the bytes, as a pipe does: here ISO-8859-1,
-// from a locale made for the test where the C library is told to look (LOCPATH).
-TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
-  const TempDir locales;
-  const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
-                              (locales / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
-  }
-  RunOptions out = Terminal(true, "en_US.ISO-8859-1");
-  out.environment.push_back("LOCPATH=" + locales.path().string());
-  EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
-  RunOptions err = Terminal(false, "en_US.ISO-8859-1");
-  err.environment.push_back("LOCPATH=" + locales.path().string());
-  EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
-}
-
-// A full disk: the write fails at the device. The device is not removed.
-TEST_F(EndToEnd, FullDiskIsReported) {
-  if (!fs::exists("/dev/full")) {
-    GTEST_SKIP() << "no /dev/full";
-  }
-  fs::create_symlink("/dev/full", dir_ / "PSGPRG");
-  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build());
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, CannotWrite("PSGPRG"));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "PSGPRG"));
-  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
-}
-
-// A file-size limit (ulimit -f) is a failed write like a full disk, never the end of the run: a
-// file that could be written only in part is not kept, what the name held before stays, nothing
-// is left behind, the rest of the files are tried, and every message is said. A limit of 5 KiB
-// makes the larger files fail.
-TEST_F(EndToEnd, AFileSizeLimitFailsTheLargerFilesOnly) {
-  WriteFile(dir_ / "OPMPRG", ToBytes("an earlier copy"));
-  RunOptions options;
-  options.file_size_limit = 5 * 1024L;
-  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find(CannotWrite("MA001")), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(dir_ / "OPMPRG"), ToBytes("an earlier copy"));
-  EXPECT_FALSE(fs::exists(dir_ / "MA001"));
-  EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));
-  for (const ExpectedFile& file : kDiskAFiles) {
-    EXPECT_NE(run.out.find(std::string("cutting ... ") + file.name + "\n"), std::string::npos)
-        << file.name;
-  }
-  EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
-}
-#endif
 
 // Every message is checked. Where standard output cannot take them (a full disk, no standard
 // output at all, a pipe whose reader is gone) every file is still cut, the loss is said once on
@@ -965,11 +493,9 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
   short_disk.tracks[69].erase(short_disk.tracks[69].begin());  // slot 69 R1: MA004 reads nothing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-#if defined(_WIN32)
-    if (c.out == Output::kFull || c.err == Output::kFull) {
-      continue;  // no full device
+    if (!HasFullDevice() && (c.out == Output::kFull || c.err == Output::kFull)) {
+      continue;
     }
-#endif
     TempDir dir;
     RunOptions options;
     options.out = c.out;
@@ -1015,25 +541,11 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
   Image second;
   second.disk_size = kSecondSize;
   const fs::path path = dir_ / kDiskFile;
-#if defined(_WIN32)
-  // NTFS writes out the zeros of a gap unless the file is marked sparse first.
-  const HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD unused = 0;
-  const bool sparse =
-      DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr) != 0;
-  CloseHandle(file);
-  if (!sparse) {
+  if (!MakeSparseFile(path)) {
     GTEST_SKIP() << "this file system has no sparse files";
   }
-#endif
   {
-#if defined(_WIN32)
-    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);  // keeps the mark
-#else
-    std::ofstream out(path, std::ios::binary);
-#endif
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);  // keeps any mark
     const auto put = [&out](std::uint64_t at, const Bytes& bytes) {
       out.seekp(static_cast<std::streamoff>(at));
       out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -1047,15 +559,11 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
       GTEST_SKIP() << "this file system cannot hold a 4.25 GiB sparse file";
     }
   }
-#if !defined(_WIN32)
-  struct stat status {};
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  if (static_cast<std::uint64_t>(status.st_blocks) * 512 > std::uint64_t{64} << 20) {
+  const std::optional<std::uint64_t> room = RoomTaken(path);
+  if (room && *room > std::uint64_t{64} << 20) {
     fs::remove(path);
-    GTEST_SKIP() << "this file system has no sparse files: the file took " << status.st_blocks * 512
-                 << " bytes";
+    GTEST_SKIP() << "this file system has no sparse files: the file took " << *room << " bytes";
   }
-#endif
   const RunResult run = RunTool({kDiskFile}, dir_.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
@@ -1072,8 +580,7 @@ TEST_F(EndToEnd, ImagesPastFourGiBAreCut) {
 // failure kept a file from being written, the run says why: not enough memory, or that the file
 // could not be written.
 TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
-  const std::string kOutOfMemory =
-      Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  const std::string out_of_memory = Lines(kOutOfMemory);
   // " はファイルを読み込めなかったので", of the message for a file a failed read kept unwritten.
   const std::string kNotWrittenAfterAFailedRead = HexBytes(
       "20 82 CD 83 74 83 40 83 43 83 8B 82 F0 93 C7 82 DD 8D 9E 82 DF 82 C8 82 A9 82 C1 82 BD 82 "
@@ -1087,9 +594,9 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
   };
   std::vector<Case> cases = {{"Disk A", LabelledDisk(kDiskALabel).Build(), false},
                              {"a sector with an identical copy", copied.Build(), false}};
-#if !defined(_WIN32)
-  cases.push_back({"Disk A from a pipe", LabelledDisk(kDiskALabel).Build(), true});
-#endif
+  if (TakesPipedInput()) {
+    cases.push_back({"Disk A from a pipe", LabelledDisk(kDiskALabel).Build(), true});
+  }
   const Bytes old = ToBytes("an earlier run's file");
   for (const Case& c : cases) {
     for (const char* mode : {"once", "from"}) {
@@ -1121,13 +628,13 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         EXPECT_TRUE(status == 1 || status == 2 || (status == 0 && whole)) << status;
         EXPECT_EQ(run.err.find(Lines(kCannotRead)), std::string::npos);
         EXPECT_EQ(run.err.find(kNotWrittenAfterAFailedRead), std::string::npos);
-        const std::size_t said_at = run.err.find(kOutOfMemory);
+        const std::size_t said_at = run.err.find(out_of_memory);
         said = said || said_at != std::string::npos;
         if (said_at != std::string::npos && status == 2 && said_during_run == 0) {
           said_during_run = n;
         }
         if (said_at != std::string::npos) {
-          EXPECT_EQ(run.err.find(kOutOfMemory, said_at + 1), std::string::npos) << "said twice";
+          EXPECT_EQ(run.err.find(out_of_memory, said_at + 1), std::string::npos) << "said twice";
         }
         int replaced = 0;
         for (const ExpectedFile& file : kDiskAFiles) {
@@ -1147,7 +654,7 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         EXPECT_TRUE(SameBytes(c.disk, ReadFile(dir / kDiskFile)));
         if (status == 1) {
           EXPECT_EQ(replaced, 0);
-          EXPECT_EQ(run.err, kOutOfMemory);
+          EXPECT_EQ(run.err, out_of_memory);
         }
         if (!reached) {
           // The run made fewer allocations: it is the ordinary one, and the sweep is done.
@@ -1168,9 +675,9 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
         const RunResult twice =
             RunTool({std::to_string(said_during_run), "again", kDiskFile}, dir.path(), options);
         EXPECT_EQ(twice.status, 2);
-        const std::size_t first = twice.err.find(kOutOfMemory);
+        const std::size_t first = twice.err.find(out_of_memory);
         ASSERT_NE(first, std::string::npos);
-        EXPECT_NE(twice.err.find(kOutOfMemory, first + 1), std::string::npos)
+        EXPECT_NE(twice.err.find(out_of_memory, first + 1), std::string::npos)
             << "said once for two";
       }
     }
@@ -1181,8 +688,7 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
 // hidden one: the run says it ran out of memory, and then does not claim that the file holds no
 // known disk. (Memory that fails the message itself loses it, as any failed write: status 2.)
 TEST_F(EndToEnd, MemoryThatRunsOutClaimsNoUnknownDisk) {
-  const std::string kOutOfMemory =
-      Lines(HexBytes("83 81 83 82 83 8A 82 AA 91 AB 82 E8 82 DC 82 B9 82 F1 2E 0A"));
+  const std::string out_of_memory = Lines(kOutOfMemory);
   WriteFile(dir_ / kDiskFile, Concat({StandardDisk(), StandardDisk()}));
   bool said = false;
   for (int n = 1;; ++n) {
@@ -1195,11 +701,11 @@ TEST_F(EndToEnd, MemoryThatRunsOutClaimsNoUnknownDisk) {
       EXPECT_EQ(run.err, Lines(NoKnownDisk(2)));
       break;
     }
-    const bool ran_out = run.err.find(kOutOfMemory) != std::string::npos;
+    const bool ran_out = run.err.find(out_of_memory) != std::string::npos;
     said = said || ran_out;
     if (ran_out) {
       // 1 when the D88 file could not be opened for it, 2 after.
-      EXPECT_EQ(run.err, kOutOfMemory);
+      EXPECT_EQ(run.err, out_of_memory);
       EXPECT_TRUE(run.status == 1 || run.status == 2) << run.status;
     } else if (run.err.empty()) {
       EXPECT_EQ(run.status, 2) << "the message itself was lost to the memory";

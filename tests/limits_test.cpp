@@ -7,7 +7,7 @@
 
 #include "d88_writer.h"
 #include "expected_messages.h"
-#include "test_util.h"
+#include "test_util_posix.h"
 #include "tool_command.h"
 
 namespace d88test {

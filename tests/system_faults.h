@@ -48,6 +48,10 @@ int IoError();
 int Interrupted();
 // The error of a new file's name already taken (EEXIST; ERROR_FILE_EXISTS on Windows).
 int NameTaken();
+// The table's names for the reader's look at whether a file can seek (lseek; get_file_type on
+// Windows) and for its read (read; read_file on Windows).
+const char* SeekTestCall();
+const char* ReadCall();
 
 }  // namespace d88test
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,18 +109,87 @@ int FinishProgram(StartedProgram started);
 // false on Windows.
 bool MakesFilesWithoutNames(const std::filesystem::path& dir);
 
-#if !defined(_WIN32)
-// The shell's words that run `program` with `args` in `dir`, through the emulator where there
-// is one, its output to nowhere; the shell says 128 + its number for a program that a signal
-// ended.
-std::string ProgramCommand(const std::string& program, const std::vector<std::string>& args,
-                           const std::filesystem::path& dir);
-// Starts `/bin/sh -c script`, a program beside the test as a user's shell would run one; a
-// program rather than a thread, since threads of a dynamically linked i686 program hang under
-// qemu-i386. WaitFor gives its exit status.
-int StartShell(const std::string& script);
-int WaitFor(int child);
-#endif
+// What this process holds open of `files`, to tell that a reader closed what it opened: on
+// POSIX systems by the count of its descriptors (Linux's /proc/self/fd), on Windows by whether an
+// open that shares nothing fails for each file.
+class HeldFiles {
+ public:
+  // Taken while none of `files` is open.
+  explicit HeldFiles(std::vector<std::filesystem::path> files);
+  // `path`, one of the files, is held open, and nothing else is.
+  bool HoldsOnly(const std::filesystem::path& path) const;
+  bool HoldsNone() const;
+
+ private:
+  std::vector<std::filesystem::path> files_;
+  // The descriptors open when taken: POSIX only, since Windows asks of each file.
+  [[maybe_unused]] std::size_t before_ = 0;
+};
+
+// Whether the system has FIFOs that a program beside the test can fill (POSIX); not Windows.
+bool HasFifos();
+// Makes the FIFO `path` and starts a program that writes `size` zero bytes into it;
+// FinishProgram gives its status.
+StartedProgram FillFifo(const std::filesystem::path& path, std::int64_t size);
+
+// Whether a test may make symbolic links: not on Windows, where they need a privilege.
+bool MakesSymbolicLinks();
+// Whether the system tells more of how a program was started than its parent (a console's
+// input and processes, Wine): Windows does; elsewhere those facts stay unset.
+bool GathersStartFacts();
+
+// Whether a backslash parts a folder from a name, as on Windows; elsewhere it is part of a name.
+bool BackslashSeparatesFolders();
+// Whether files have POSIX permission bits, which a umask takes from new ones; not on Windows.
+bool HasPermissionBits();
+// Whether the writer puts a new file in place by an exchange of names, which only Linux has.
+bool ExchangesNames();
+
+// The umask set to `mask` for as long as it lives, where files have permission bits.
+class FileModeMask {
+ public:
+  explicit FileModeMask(unsigned mask);
+  ~FileModeMask();
+  FileModeMask(const FileModeMask&) = delete;
+  FileModeMask& operator=(const FileModeMask&) = delete;
+
+ private:
+  [[maybe_unused]] unsigned saved_ = 0;  // the mask before, where there is one
+};
+
+// This process's standard error sent where its standard output goes; what it was, for
+// RestoreStandardError to put back.
+int MergeStandardError();
+void RestoreStandardError(int saved);
+
+// Whether "/?" is an option word, as on Windows; elsewhere it is an absolute path.
+bool SlashQuestionIsAnOption();
+// Whether the system's file names are UTF-16 (Windows), rather than bytes.
+bool FileNamesAreUtf16();
+// Whether names that differ only in letter case are one name, as Windows' are.
+bool FileNamesIgnoreCase();
+
+// Whether RunTool can give the tool the full device (POSIX), or a pipe as its standard input
+// (POSIX); Windows has neither.
+bool HasFullDevice();
+bool TakesPipedInput();
+
+// A stream that cannot seek, as this platform gives one to the tool: a pipe or a FIFO on POSIX
+// systems, a named pipe on Windows. `prepare` makes what it needs in `dir`, sets `options` for
+// it (the bytes it carries already there) and gives the word that names it to the tool.
+struct StreamInput {
+  const char* what;
+  std::function<std::string(const std::filesystem::path& dir, RunOptions& options)> prepare;
+  bool holds_only_the_outputs;  // whether `dir` then holds only what the run writes
+};
+std::vector<StreamInput> StreamInputs();
+
+// An empty file at `path` whose gaps take no room once written: marked so where the file system
+// must be told first (NTFS); false where it cannot be.
+bool MakeSparseFile(const std::filesystem::path& path);
+// The room a file takes on its disk, where the system tells it by its blocks (POSIX); nothing on
+// Windows, where a file marked sparse is known to be one.
+std::optional<std::uint64_t> RoomTaken(const std::filesystem::path& path);
 
 // The bytes of a file, as a string.
 std::string ReadText(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,10 +15,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "test_util.h"
+#include "test_util_posix.h"
 #include "tool_command.h"
 
 // POSIX leaves declaring it to the program; glibc declares it too, under _GNU_SOURCE.
@@ -470,6 +472,135 @@ bool MakesFilesWithoutNames(const fs::path& dir) {
 #endif
   static_cast<void>(dir);
   return false;
+}
+
+namespace {
+
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+HeldFiles::HeldFiles(std::vector<fs::path> files)
+    : files_(std::move(files)), before_(OpenDescriptors()) {}
+
+bool HeldFiles::HoldsOnly(const fs::path& /*path*/) const {
+  return OpenDescriptors() == before_ + 1;
+}
+
+bool HeldFiles::HoldsNone() const {
+  return OpenDescriptors() == before_;
+}
+
+bool HasFifos() {
+  return true;
+}
+
+StartedProgram FillFifo(const fs::path& path, std::int64_t size) {
+  if (mkfifo(path.c_str(), 0600) != 0) {
+    ADD_FAILURE() << "mkfifo " << path;
+    return -1;
+  }
+  return StartShell("head -c " + std::to_string(size) + " /dev/zero >" + Quoted(path.string()));
+}
+
+bool MakesSymbolicLinks() {
+  return true;
+}
+
+bool GathersStartFacts() {
+  return false;
+}
+
+int MergeStandardError() {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  dup2(1, 2);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+}
+
+bool BackslashSeparatesFolders() {
+  return false;
+}
+
+bool HasPermissionBits() {
+  return true;
+}
+
+bool ExchangesNames() {
+#if defined(__linux__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+FileModeMask::FileModeMask(unsigned mask) : saved_(umask(static_cast<mode_t>(mask))) {}
+
+FileModeMask::~FileModeMask() {
+  umask(static_cast<mode_t>(saved_));
+}
+
+bool SlashQuestionIsAnOption() {
+  return false;
+}
+
+bool FileNamesAreUtf16() {
+  return false;
+}
+
+bool FileNamesIgnoreCase() {
+  return false;
+}
+
+bool HasFullDevice() {
+  return true;
+}
+
+bool TakesPipedInput() {
+  return true;
+}
+
+std::vector<StreamInput> StreamInputs() {
+  return {{"/dev/stdin from a pipe",
+           [](const fs::path& /*dir*/, RunOptions& options) {
+             options.input = Input::kPipe;
+             return std::string("/dev/stdin");
+           },
+           true},
+          {"a FIFO",
+           [](const fs::path& dir, RunOptions& options) {
+             EXPECT_EQ(mkfifo((dir / "disk.fifo").c_str(), 0600), 0);
+             options.input = Input::kFifo;
+             options.input_fifo = dir / "disk.fifo";
+             return std::string("disk.fifo");
+           },
+           false}};
+}
+
+bool MakeSparseFile(const fs::path& path) {
+  WriteFile(path, {});
+  return true;
+}
+
+std::optional<std::uint64_t> RoomTaken(const fs::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    ADD_FAILURE() << "stat " << path;
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(status.st_blocks) * 512;
 }
 
 }  // namespace d88test

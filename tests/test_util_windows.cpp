@@ -1,9 +1,12 @@
 // Running the built tool on Windows (CreateProcessW, a named pipe for input), and the system's
 // line ends and code page.
+#include <io.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/wide_text.h"
 #include "test_util.h"
@@ -235,6 +238,132 @@ int FinishProgram(StartedProgram started) {
 bool MakesFilesWithoutNames(const fs::path& dir) {
   static_cast<void>(dir);
   return false;
+}
+
+namespace {
+
+// Whether a handle still holds `path` open: an open that shares nothing fails while one does.
+bool HeldOpen(const fs::path& path) {
+  const HANDLE handle = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+  }
+  CloseHandle(handle);
+  return false;
+}
+
+}  // namespace
+
+HeldFiles::HeldFiles(std::vector<fs::path> files) : files_(std::move(files)) {}
+
+bool HeldFiles::HoldsOnly(const fs::path& path) const {
+  return std::all_of(files_.begin(), files_.end(),
+                     [&path](const fs::path& file) { return HeldOpen(file) == (file == path); });
+}
+
+bool HeldFiles::HoldsNone() const {
+  return std::none_of(files_.begin(), files_.end(), HeldOpen);
+}
+
+bool HasFifos() {
+  return false;
+}
+
+StartedProgram FillFifo(const fs::path& path, std::int64_t /*size*/) {
+  ADD_FAILURE() << "no FIFO on Windows: " << path;
+  return 0;
+}
+
+bool MakesSymbolicLinks() {
+  return false;
+}
+
+bool GathersStartFacts() {
+  return true;
+}
+
+int MergeStandardError() {
+  std::fflush(stderr);
+  const int saved = _dup(2);
+  _dup2(1, 2);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  std::fflush(stderr);
+  _dup2(saved, 2);
+  _close(saved);
+}
+
+bool BackslashSeparatesFolders() {
+  return true;
+}
+
+bool HasPermissionBits() {
+  return false;
+}
+
+bool ExchangesNames() {
+  return false;
+}
+
+// Windows files have no permission bits for a mask to take.
+FileModeMask::FileModeMask(unsigned mask) {
+  static_cast<void>(mask);
+}
+
+FileModeMask::~FileModeMask() {
+  // Nothing to put back: the mask was never set.
+}
+
+bool SlashQuestionIsAnOption() {
+  return true;
+}
+
+bool FileNamesAreUtf16() {
+  return true;
+}
+
+bool FileNamesIgnoreCase() {
+  return true;
+}
+
+bool HasFullDevice() {
+  return false;
+}
+
+bool TakesPipedInput() {
+  return false;
+}
+
+std::vector<StreamInput> StreamInputs() {
+  return {{"a named pipe",
+           [](const fs::path& dir, RunOptions& options) {
+             options.input = Input::kFifo;
+             options.input_fifo = "\\\\.\\pipe\\d88cut-test-" + dir.filename().string();
+             return options.input_fifo.string();
+           },
+           true}};
+}
+
+bool MakeSparseFile(const fs::path& path) {
+  // NTFS writes out the zeros of a gap unless the file is marked sparse first.
+  const HANDLE file = CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "CreateFileW: " << GetLastError();
+    return false;
+  }
+  DWORD unused = 0;
+  const bool sparse =
+      DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr) != 0;
+  CloseHandle(file);
+  return sparse;
+}
+
+std::optional<std::uint64_t> RoomTaken(const fs::path& /*path*/) {
+  return std::nullopt;
 }
 
 }  // namespace d88test

@@ -117,7 +117,7 @@ if [ "$what" = all ] || [ "$what" = cppcheck ]; then
     done | xargs -0 -r cppcheck --quiet --std=c++17 --library=googletest --inline-suppr \
       --enable=warning,style,performance,portability --error-exitcode=1 \
       --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
-      --suppress=unusedStructMember:tests/system_faults.cpp \
+      --suppress=unusedStructMember:tests/system_faults_state.h \
       -U_WIN32 -UEMSCRIPTEN -I . -I tests -I tests/support; then
     echo "lint: cppcheck found the problems above" >&2
     status=1

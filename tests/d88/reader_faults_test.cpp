@@ -12,13 +12,6 @@
 #include "system_faults.h"
 #include "test_util.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 namespace d88test {
 namespace {
 
@@ -136,17 +129,10 @@ TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
     }
     return 0;
   };
-#if defined(_WIN32)
-  const char* const seek_test_call = "get_file_type";
-  const char* const read_call = "read_file";
-#else
-  const char* const seek_test_call = "lseek";
-  const char* const read_call = "read";
-#endif
-  const int seek_test = number_of(calls_of_open(0), seek_test_call, 1);
+  const int seek_test = number_of(calls_of_open(0), SeekTestCall(), 1);
   ASSERT_GT(seek_test, 0);
   // The first read fills the first 64 KiB; the second fails.
-  const int second_read = number_of(calls_of_open(seek_test), read_call, 2);
+  const int second_read = number_of(calls_of_open(seek_test), ReadCall(), 2);
   ASSERT_GT(second_read, 0);
   for (const bool fails : {true, false}) {
     SCOPED_TRACE(fails ? "a stream that failed" : "a stream that ended");
@@ -182,37 +168,6 @@ TEST(ReaderFaults, PastAStreamThatFailedEveryReadFails) {
     EXPECT_EQ(reader.ReadFailed(), fails);
   }
 }
-
-#if !defined(_WIN32)
-
-// With standard input closed the D88 file opens as descriptor 0, and an interruption that an
-// earlier call left in errno does not make that open look interrupted: it is the one descriptor
-// the reader holds, and closing the reader gives it back.
-TEST(ReaderFaults, AFileOnDescriptorZeroIsTheOneHeld) {
-  TempDir dir;
-  WriteFile(dir / "file", SectorPattern(1, 1, 1000));
-  const int saved = dup(0);
-  ASSERT_GE(saved, 0);
-  close(0);
-  errno = EINTR;
-  bool opened = false;
-  bool zero_held = false;
-  bool zero_given_back = false;
-  {
-    d88::FileReader reader;
-    opened = reader.Open((dir / "file").c_str());
-    zero_held = fcntl(0, F_GETFD) >= 0;
-    reader.Close();
-    zero_given_back = fcntl(0, F_GETFD) < 0;
-  }
-  dup2(saved, 0);
-  close(saved);
-  EXPECT_TRUE(opened);
-  EXPECT_TRUE(zero_held);
-  EXPECT_TRUE(zero_given_back);
-}
-
-#endif
 
 // A run of sectors and a look for an image's end say how they ended, each of its own: a later
 // call that fails nothing is whole again, however many reads failed before it.

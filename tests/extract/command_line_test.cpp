@@ -11,6 +11,7 @@
 #include "expected_messages.h"
 #include "extract/command_line_system.h"
 #include "extract/extract.h"
+#include "test_util.h"
 
 namespace d88test {
 namespace {
@@ -119,11 +120,11 @@ TEST(HowStarted, NeverKeepsTheTestsWaiting) {
   const ProgramStart start = extract::system::HowStarted();
   EXPECT_FALSE(start.parent_is_explorer);
   EXPECT_FALSE(WaitsBeforeClosing(start));
-#if !defined(_WIN32)
-  EXPECT_FALSE(start.input_is_console);
-  EXPECT_EQ(start.console_processes, 0);
-  EXPECT_FALSE(start.under_wine);
-#endif
+  if (!GathersStartFacts()) {
+    EXPECT_FALSE(start.input_is_console);
+    EXPECT_EQ(start.console_processes, 0);
+    EXPECT_FALSE(start.under_wine);
+  }
 }
 
 }  // namespace

@@ -20,40 +20,10 @@
 #include "system_faults.h"
 #include "test_util.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace d88test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Standard error sent where standard output goes, and back.
-int MergeStandardError() {
-  std::fflush(stderr);
-#if defined(_WIN32)
-  const int saved = _dup(2);
-  _dup2(1, 2);
-#else
-  const int saved = dup(2);
-  dup2(1, 2);
-#endif
-  return saved;
-}
-
-void RestoreStandardError(int saved) {
-  std::fflush(stderr);
-#if defined(_WIN32)
-  _dup2(saved, 2);
-  _close(saved);
-#else
-  dup2(saved, 2);
-  close(saved);
-#endif
-}
 
 // Without a program name (an empty argument vector, or an empty first word) the usage line
 // names the tool rather than printing a null pointer; a missing path is a usage error too.

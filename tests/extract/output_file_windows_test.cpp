@@ -1,5 +1,5 @@
-// Tests of the output writer that only Windows can show: the attributes a replaced file keeps,
-// and names that another program holds open for a moment.
+// Tests of the output writer that only Windows can show: the attributes a replaced file keeps, a
+// read-only file left alone, and names that another program holds open for a moment.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "d88_writer.h"
 #include "extract/output_file.h"
+#include "output_file_fixture.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using extract::WriteResult;
-
-const Bytes kOld = ToBytes("what the name held before");
-const Bytes kNew = SectorPattern(3, 4, 3000);
-
-WriteResult Write(const fs::path& path) {
-  return extract::WriteOutputFile(path.u8string().c_str(), kNew.data(), kNew.size(), nullptr)
-      .result;
-}
 
 DWORD Attributes(const fs::path& path) {
   return GetFileAttributesW(path.wstring().c_str());
@@ -204,6 +197,17 @@ TEST(WindowsOutputFile, ANewFileTheReplaceLeftOutIsMovedInOrKept) {
       EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
     }
   }
+}
+
+// A read-only file is left alone, as a write in place would have been refused.
+TEST(WriteOutputFile, LeavesAReadOnlyFileAlone) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  ASSERT_NE(SetFileAttributesW((dir / "OUT").wstring().c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  SetFileAttributesW((dir / "OUT").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ class RunFaults : public ::testing::Test {
       fs::remove(output.name, error);
       if (output.name == "MA100") {
         fs::create_hard_link("keep", "MA100");
-      } else if (output.name == "MA101" && kSymbolicLinks) {
+      } else if (output.name == "MA101" && MakesSymbolicLinks()) {
         fs::create_symlink("target", "MA101");
       } else if (output.name != "MA102") {
         WriteFile(output.name, Old(output.name));
@@ -114,7 +114,7 @@ class RunFaults : public ::testing::Test {
   static void ExpectAsPlanted(const std::string& name, const fs::path& at) {
     if (name == "MA100") {
       EXPECT_TRUE(fs::equivalent(at, "keep"));
-    } else if (name == "MA101" && kSymbolicLinks) {
+    } else if (name == "MA101" && MakesSymbolicLinks()) {
       EXPECT_EQ(fs::read_symlink(at), "target");
     } else if (name == "MA102") {
       EXPECT_FALSE(fs::exists(fs::symlink_status(at)));
@@ -206,11 +206,6 @@ class RunFaults : public ::testing::Test {
     EXPECT_EQ(left, std::vector<std::string>{});
   }
 
-#if defined(_WIN32)
-  static constexpr bool kSymbolicLinks = false;  // they need a privilege on Windows
-#else
-  static constexpr bool kSymbolicLinks = true;
-#endif
   const std::vector<Output> outputs_ = DiskBOutputs();
   std::string clean_out_;
   TempDir dir_;

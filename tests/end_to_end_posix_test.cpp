@@ -1,0 +1,349 @@
+// End-to-end runs that only POSIX systems can set up: a terminal for each stream and its locale,
+// closed standard streams, a pipe up to its bound, a full device and a file size limit.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_writer.h"
+#include "end_to_end_fixture.h"
+#include "expected_messages.h"
+#include "test_util.h"
+#include "tool_command.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A stream whose read fails after it has given its bytes (a terminal that hangs up gives EIO):
+// the tool cuts what came, says once that a read failed, however many look-ups come short
+// after it, and ends with status 2.
+TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
+  RunOptions options;
+  options.input = Input::kTerminal;
+  options.input_bytes = Concat({LabelOnly(kUserDiskLabel), LabelOnly(kDiskBLabel)});
+  const RunResult run = RunTool({"/dev/stdin"}, dir_.path(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kUserDisk + kDiskB + Cutting(kDiskBFiles));
+  std::string err = kCannotRead;
+  for (const ExpectedFile& file : kDiskBFiles) {
+    err += ShortRead(file.name, static_cast<int>(Contents(file).size()), 0);
+  }
+  EXPECT_EQ(run.err, err);
+}
+
+// With a standard stream closed (a daemon's, a script's `<&-`, `>&-`, `2>&-`) the null device
+// takes its place before the D88 file is opened: a run is an ordinary one, and the stream, named
+// as the D88 file (/dev/fd/N), is the empty null device, where it would be no file at all. The
+// message a closed standard error cannot take makes that run status 2.
+TEST_F(EndToEnd, AClosedStandardStreamIsTheNullDevice) {
+  RunOptions options;
+  options.input = Input::kClosed;
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kDiskA + Cutting(kDiskAFiles));
+  EXPECT_EQ(run.err, "");
+  ExpectFiles(kDiskAFiles);
+
+  if (!fs::exists("/dev/fd/0")) {
+    GTEST_SKIP() << "no /dev/fd";
+  }
+  struct Case {
+    const char* path;
+    Input input;
+    Output out;
+    Output err;
+    int status;
+  };
+  const Case cases[] = {
+      {"/dev/fd/0", Input::kClosed, Output::kFile, Output::kFile, 0},
+      {"/dev/fd/1", Input::kNull, Output::kClosed, Output::kFile, 0},
+      {"/dev/fd/2", Input::kNull, Output::kFile, Output::kClosed, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempDir empty;
+    RunOptions closed;
+    closed.input = c.input;
+    closed.out = c.out;
+    closed.err = c.err;
+    const RunResult named = RunTool({c.path}, empty.path(), closed);
+    EXPECT_EQ(named.status, c.status);
+    if (c.out == Output::kFile) {
+      EXPECT_EQ(named.out, "");
+    }
+    if (c.err == Output::kFile) {
+      EXPECT_EQ(named.err, NotD88File());  // the null device is empty
+    }
+    EXPECT_TRUE(ListDir(empty.path()).empty());
+  }
+}
+
+// With no standard stream at all the null device stands in for each before any file is opened:
+// every file is cut whole, the D88 file is untouched, and the messages that reached no one make
+// the run a failure.
+TEST_F(EndToEnd, WithoutAnyStandardStreamTheFilesAreCutAndTheLossCounts) {
+  RunOptions options;
+  options.input = Input::kClosed;
+  options.out = Output::kClosed;
+  options.err = Output::kClosed;
+  const Bytes disk = LabelledDisk(kDiskALabel).Build();
+  const RunResult run = RunOn(disk, options);
+  EXPECT_EQ(run.status, 2);
+  ExpectFiles(kDiskAFiles);
+  EXPECT_TRUE(SameBytes(disk, ReadFile(dir_ / kDiskFile)));
+}
+
+// A pipe may hold at most 256 MiB; a longer one is refused before anything is written.
+TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
+  constexpr std::size_t kBound = std::size_t{256} * 1024 * 1024;
+  RunOptions options;
+  options.input = Input::kPipe;
+  options.input_bytes = LabelledDisk(kDiskALabel).Build();
+  options.input_bytes.resize(kBound);  // zeros after the image: no further image
+  const RunResult at_bound = RunTool({"/dev/stdin"}, dir_.path(), options);
+  EXPECT_EQ(at_bound.status, 0);
+  EXPECT_EQ(at_bound.out, kDiskA + Cutting(kDiskAFiles));
+  EXPECT_EQ(ListDir(dir_.path()).size(), kDiskAFiles.size());
+
+  TempDir beyond_dir;
+  options.input_bytes.push_back(0);
+  const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_EQ(beyond.err, kCannotOpen);
+  EXPECT_TRUE(ListDir(beyond_dir.path()).empty());
+}
+
+// A failed read is not the end of the file. Linux's /proc/self/mem opens, and fails every read
+// at offset 0 with EIO.
+TEST_F(EndToEnd, AFailedReadIsReportedOnce) {
+  if (!fs::exists("/proc/self/mem")) {
+    GTEST_SKIP() << "no /proc/self/mem";
+  }
+  const RunResult run = RunTool({"/proc/self/mem"}, dir_.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, kCannotRead);
+  EXPECT_TRUE(ListDir(dir_.path()).empty());
+}
+
+// A person at a terminal reads the messages in the locale's character set; a pipe or a file
+// still gets the Shift_JIS bytes. Each stream is decided on its own. A terminal ends lines in
+// CR LF.
+class OnATerminal : public EndToEnd {
+ protected:
+  void SetUp() override {
+    converts_ = CanConvertForUtf8();
+    // Under an emulator the target's C library may lack the locale or the converter (the
+    // cross libraries bring no gconv modules); the tool then writes the bytes, as it says.
+    ASSERT_TRUE(converts_ || kEmulator[0][0] != '\0')
+        << "no C.UTF-8 locale or no CP932 converter on this host";
+  }
+  static bool CanConvertForUtf8() {
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    bool can = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+    if (can) {
+      const iconv_t converter = iconv_open(nl_langinfo(CODESET), "CP932");
+      can = converter != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+      if (can) {
+        iconv_close(converter);
+      }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return can;
+  }
+  // What a UTF-8 terminal shows of `utf8`, whose Shift_JIS bytes are `bytes`.
+  std::string Shown(const std::string& utf8, const std::string& bytes) const {
+    return TerminalLines(converts_ ? utf8 : bytes);
+  }
+
+  static std::string TerminalLines(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+      out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    return out;
+  }
+  static RunOptions Terminal(bool stdout_terminal, const char* locale) {
+    RunOptions options;
+    options.out = stdout_terminal ? Output::kTerminal : Output::kFile;
+    options.err = stdout_terminal ? Output::kFile : Output::kTerminal;
+    options.environment = {std::string("LC_ALL=") + locale};
+    return options;
+  }
+  // Disk B with MB100 missing: a message on each stream.
+  static Bytes ShortDiskB() {
+    Image disk = LabelledDisk(kDiskBLabel);
+    disk.tracks[59].erase(disk.tracks[59].begin());
+    return disk.Build();
+  }
+  static std::string CuttingB() { return Cutting(kDiskBFiles); }
+
+  bool converts_ = false;
+};
+
+TEST_F(OnATerminal, StandardOutputReadsAsUtf8) {
+  const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
+  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+}
+
+TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
+  const RunResult run = RunOn(ShortDiskB(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kDiskB + CuttingB());
+  EXPECT_EQ(run.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
+                           ShortRead("MB100", 256, 0)));
+
+  const RunResult missing = RunTool({"missing.d88"}, dir_.path(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, Shown("ファイルをオープンできません.\n", kCannotOpen));
+  const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
+}
+
+// Pipes get the Shift_JIS bytes in a UTF-8 locale too: only a terminal is written as text.
+TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
+  RunOptions options;
+  options.out = Output::kPipe;
+  options.err = Output::kPipe;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  const RunResult run = RunOn(ShortDiskB(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, kDiskB + CuttingB());
+  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+}
+
+// The messages about the dump's health, as a person reads them.
+TEST_F(OnATerminal, HealthMessagesReadAsUtf8) {
+  Image disk = LabelledDisk(kDiskBLabel);
+  disk.tracks[59][0].status = 0xA0;
+  disk.tracks[59][1].status = 0xB0;
+  disk.tracks[59][2].status = 0xE0;
+  disk.tracks[59][3].status = 0xF0;
+  disk.tracks[59][4].status = 0x07;
+  disk.tracks[59][5].deleted_mark = 0x10;
+  disk.tracks[59].push_back(disk.tracks[59][6]);
+  disk.tracks[59].back().data[0] ^= 1;
+  Bytes d88 = Concat({disk, StandardDisk()});
+  d88.resize(d88.size() - 1);
+  const RunResult run = RunOn(d88, Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(run.status, 2);
+  const std::int64_t whole = static_cast<std::int64_t>(StandardDisk().Build().size());
+  const std::string size = std::to_string(whole);
+  const std::string held = std::to_string(whole - 1);
+  EXPECT_EQ(
+      run.err,
+      Shown("MB100 のセクタ C 29 H 1 R 1 は ID の CRC エラーです (状態 A0).\n"
+            "MB101 のセクタ C 29 H 1 R 2 はデータの CRC エラーです (状態 B0).\n"
+            "MB101 のセクタ C 29 H 1 R 3 はアドレスマークがありません (状態 E0).\n"
+            "MB101 のセクタ C 29 H 1 R 4 はデータマークがありません (状態 F0).\n"
+            "MB102 のセクタ C 29 H 1 R 5 は読み取りエラーです (状態 07).\n"
+            "MB102 のセクタ C 29 H 1 R 6 は削除データです.\n"
+            "MB102 のセクタ C 29 H 1 R 7 には同じ ID で内容の違う記録があります. "
+            "最初の記録を使いました.\n"
+            "イメージ 2 は " +
+                size + " バイトのはずですが, " + held + " バイトしかありません.\n",
+            SectorReadError("MB100", 29, 1, 1, 0xA0) + SectorReadError("MB101", 29, 1, 2, 0xB0) +
+                SectorReadError("MB101", 29, 1, 3, 0xE0) +
+                SectorReadError("MB101", 29, 1, 4, 0xF0) +
+                SectorReadError("MB102", 29, 1, 5, 0x07) + SectorDeleted("MB102", 29, 1, 6) +
+                SectorDifferingCopy("MB102", 29, 1, 7) + ImageCutShort(2, whole, whole - 1)));
+  const RunResult unknown = RunOn(StandardDisk().Build(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(unknown.status, 0);
+  EXPECT_EQ(unknown.err,
+            Shown("知っているディスクはありませんでした (調べたイメージ 1 個).\n", NoKnownDisk(1)));
+  const RunResult not_d88 = RunOn(Bytes(), Terminal(false, "C.UTF-8"));
+  EXPECT_EQ(not_d88.status, 0);
+  EXPECT_EQ(not_d88.err,
+            Shown("D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n",
+                  NotD88File()));
+}
+
+// The C and POSIX locales, which ssh sessions and containers leave, say nothing of the terminal,
+// nor does a locale that is not installed (the C library then stays in C): the terminal is taken
+// to be UTF-8. A pipe in the same locale still gets the bytes.
+TEST_F(OnATerminal, TheCLocaleIsTakenForUtf8) {
+  for (const char* locale : {"C", "POSIX", "xx_XX.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const RunResult out = RunOn(ShortDiskB(), Terminal(true, locale));
+    EXPECT_EQ(out.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
+    const RunResult err = RunOn(ShortDiskB(), Terminal(false, locale));
+    EXPECT_EQ(err.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
+                             ShortRead("MB100", 256, 0)));
+    RunOptions piped;
+    piped.out = Output::kPipe;
+    piped.err = Output::kPipe;
+    piped.environment = {std::string("LC_ALL=") + locale};
+    const RunResult pipe = RunOn(ShortDiskB(), piped);
+    EXPECT_EQ(pipe.out, kDiskB + CuttingB());
+    EXPECT_EQ(pipe.err, ShortRead("MB100", 256, 0));
+  }
+}
+
+// A character set that cannot hold Japanese gets the bytes, as a pipe does: here ISO-8859-1,
+// from a locale made for the test where the C library is told to look (LOCPATH).
+TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
+  const TempDir locales;
+  const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
+                              (locales / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
+  }
+  RunOptions out = Terminal(true, "en_US.ISO-8859-1");
+  out.environment.push_back("LOCPATH=" + locales.path().string());
+  EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
+  RunOptions err = Terminal(false, "en_US.ISO-8859-1");
+  err.environment.push_back("LOCPATH=" + locales.path().string());
+  EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
+}
+
+// A full disk: the write fails at the device. The device is not removed.
+TEST_F(EndToEnd, FullDiskIsReported) {
+  if (!fs::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  fs::create_symlink("/dev/full", dir_ / "PSGPRG");
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, CannotWrite("PSGPRG"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "PSGPRG"));
+  EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
+}
+
+// A file-size limit (ulimit -f) is a failed write like a full disk, never the end of the run: a
+// file that could be written only in part is not kept, what the name held before stays, nothing
+// is left behind, the rest of the files are tried, and every message is said. A limit of 5 KiB
+// makes the larger files fail.
+TEST_F(EndToEnd, AFileSizeLimitFailsTheLargerFilesOnly) {
+  WriteFile(dir_ / "OPMPRG", ToBytes("an earlier copy"));
+  RunOptions options;
+  options.file_size_limit = 5 * 1024L;
+  const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build(), options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(CannotWrite("MA001")), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(dir_ / "OPMPRG"), ToBytes("an earlier copy"));
+  EXPECT_FALSE(fs::exists(dir_ / "MA001"));
+  EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));
+  for (const ExpectedFile& file : kDiskAFiles) {
+    EXPECT_NE(run.out.find(std::string("cutting ... ") + file.name + "\n"), std::string::npos)
+        << file.name;
+  }
+  EXPECT_EQ(LeftBehind(dir_.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace d88test

@@ -1,0 +1,189 @@
+// Tests of the output writer where Linux exchanges two names in one call: what changes under a
+// name between the look and the exchange, and what the exchange took out.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "d88/file_reader.h"
+#include "d88_writer.h"
+#include "output_file_fixture.h"
+#include "output_file_intercept.h"
+#include "platform/system_calls.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+using extract::WriteResult;
+
+// What is put under the name between the look at it and the exchange of names (a folder, a link
+// to the file that must be kept) is seen as the exchange takes it out, and put back.
+TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path& out, const fs::path& keep)> make;
+    WriteResult result;
+  };
+  const std::vector<Change> changes = {
+      {"a folder",
+       [](const fs::path& out, const fs::path&) {
+         fs::remove(out);
+         fs::create_directory(out);
+       },
+       WriteResult::kNotAFile},
+      {"a hard link to the kept file",
+       [](const fs::path& out, const fs::path& keep) {
+         fs::remove(out);
+         fs::create_hard_link(keep, out);
+       },
+       WriteResult::kProtected},
+      {"a symbolic link to the kept file",
+       [](const fs::path& out, const fs::path& keep) {
+         fs::remove(out);
+         fs::create_symlink(keep, out);
+       },
+       WriteResult::kProtected},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempDir dir;
+    PlantFile(dir / "keep");
+    PlantFile(dir / "OUT");
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+    Intercept intercept;
+    intercept.state.before_exchanges = {[&] { change.make(dir / "OUT", dir / "keep"); }};
+    EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), change.result);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
+    const fs::file_status now = fs::symlink_status(dir / "OUT");
+    if (change.result == WriteResult::kNotAFile) {
+      EXPECT_EQ(now.type(), fs::file_type::directory);
+    } else {
+      EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
+    }
+    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// What the exchange took out goes back under its own name even where the new file has gone from
+// the final name meanwhile (the exchange back then fails), with no replace; what can go back
+// neither way stays under the hidden name, and is named.
+TEST(WriteOutputFile, WhatTheExchangeTookOutIsPutBackOrNamed) {
+  struct Race {
+    const char* what;
+    std::function<void(const fs::path& out)> before_putting_back;
+    fs::file_type under_the_name;
+    fs::file_type left_behind;  // fs::file_type::none: nothing
+  };
+  const std::vector<Race> races = {
+      {"the new file removed", [](const fs::path& out) { fs::remove(out); },
+       fs::file_type::directory, fs::file_type::none},
+      {"the new file swapped for a FIFO",
+       [](const fs::path& out) {
+         fs::remove(out);
+         ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+       },
+       fs::file_type::directory, fs::file_type::fifo},
+  };
+  for (const Race& race : races) {
+    SCOPED_TRACE(race.what);
+    TempDir dir;
+    PlantFile(dir / "OUT");
+    Intercept intercept;
+    intercept.state.before_exchanges = {[&] {
+                                          fs::remove(dir / "OUT");
+                                          fs::create_directory(dir / "OUT");
+                                        },
+                                        [&] { race.before_putting_back(dir / "OUT"); }};
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, WriteResult::kNotAFile);
+    EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), race.under_the_name);
+    const std::vector<std::string> left = LeftBehind(dir.path());
+    if (race.left_behind == fs::file_type::none) {
+      EXPECT_EQ(left, std::vector<std::string>{});
+      EXPECT_FALSE(written.left.any);
+    } else {
+      ASSERT_EQ(left.size(), 1U);
+      EXPECT_EQ(fs::symlink_status(dir / left[0]).type(), race.left_behind);
+      ASSERT_TRUE(written.left.any);
+      EXPECT_EQ(written.left.name, (dir / left[0]).string());
+    }
+  }
+}
+
+// A name that was absent at the look gets the new file by a call that replaces nothing: what
+// appeared under it meanwhile (a FIFO, a link to the file that must be kept) is found there and
+// left alone, on every kind of file system that has such a call. Only where there is none (FAT,
+// exFAT through FUSE: no exchange, no RENAME_NOREPLACE, no hard links) does a rename replace it.
+TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
+  struct FileSystem {
+    const char* what;
+    bool no_unnamed_files;
+    bool no_rename_no_replace;
+    bool no_links;
+    bool no_exchange;
+    bool replaces;  // the window where a plain rename is all there is
+  };
+  struct Planted {
+    const char* what;
+    std::function<void(const fs::path& out, const fs::path& keep)> make;
+    WriteResult result;
+  };
+  const std::vector<Planted> planted = {
+      {"a FIFO",
+       [](const fs::path& out, const fs::path&) { ASSERT_EQ(mkfifo(out.c_str(), 0600), 0); },
+       WriteResult::kNotAFile},
+      {"a link to the kept file",
+       [](const fs::path& out, const fs::path& keep) { fs::create_symlink(keep, out); },
+       WriteResult::kProtected},
+      {"a hard link to the kept file",
+       [](const fs::path& out, const fs::path& keep) { fs::create_hard_link(keep, out); },
+       WriteResult::kProtected},
+  };
+  for (const FileSystem& system :
+       {FileSystem{"ext4, tmpfs", false, false, false, false, false},
+        FileSystem{"FUSE with renameat2", true, false, false, false, false},
+        FileSystem{"bindfs", true, true, false, true, false},
+        FileSystem{"FAT, exFAT", true, true, true, true, true}}) {
+    for (const Planted& plant : planted) {
+      SCOPED_TRACE(testing::Message() << system.what << ", " << plant.what);
+      TempDir dir;
+      PlantFile(dir / "keep");
+      d88::FileReader reader;
+      ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+      Intercept intercept;
+      intercept.state.no_unnamed_files = system.no_unnamed_files;
+      intercept.state.no_rename_no_replace = system.no_rename_no_replace;
+      intercept.state.no_links = system.no_links;
+      intercept.state.no_exchange = system.no_exchange;
+      intercept.state.before_placing = [&] { plant.make(dir / "OUT", dir / "keep"); };
+      const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+      EXPECT_FALSE(intercept.state.before_placing);
+      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+      EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+      if (system.replaces) {
+        EXPECT_EQ(result, WriteResult::kWritten);
+        EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::regular);
+        EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+        continue;
+      }
+      EXPECT_EQ(result, plant.result);
+      if (plant.result == WriteResult::kNotAFile) {
+        EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::fifo);
+      } else {
+        EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace d88test

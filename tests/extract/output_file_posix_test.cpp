@@ -1,0 +1,159 @@
+// Tests of the output writer on POSIX systems: the permission bits it keeps and gives, and a new
+// file on descriptor 0.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "d88/file_reader.h"
+#include "d88_writer.h"
+#include "output_file_fixture.h"
+#include "output_file_intercept.h"
+#include "platform/system_calls.h"
+#include "test_util.h"
+
+namespace d88test {
+namespace {
+
+namespace fs = std::filesystem;
+using extract::WriteResult;
+
+mode_t Mode(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+mode_t Umask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// A new file gets 0666 less the umask; a replaced file keeps its permission bits, bits the umask
+// would take away included. A file the user may not write is left alone, as a write in place
+// would have been refused; root may write it, and it then keeps its bits too.
+TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
+  TempDir dir;
+  ASSERT_EQ(Write(dir / "new"), WriteResult::kWritten);
+  EXPECT_EQ(Mode(dir / "new"), 0666 & ~Umask());
+
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0622}, mode_t{0666}, mode_t{0777}}) {
+    SCOPED_TRACE(mode);
+    PlantFile(dir / "OUT");
+    ASSERT_EQ(chmod((dir / "OUT").c_str(), mode), 0);
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_EQ(Mode(dir / "OUT"), mode);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  }
+  // Only the permission bits: set-user-ID and the like are not carried over to data.
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 04755), 0);
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  EXPECT_EQ(Mode(dir / "OUT"), 0755U);
+
+  PlantFile(dir / "OUT");
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 0444), 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  } else {
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kCannotWrite);
+    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  }
+  EXPECT_EQ(Mode(dir / "OUT"), 0444U);
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+// Until it takes the place of the file it replaces, the new file is the user's alone: a private
+// file's bytes are never open to others on the way.
+TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  ASSERT_EQ(chmod((dir / "OUT").c_str(), 0600), 0);
+  Intercept intercept;
+  EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+  ASSERT_FALSE(intercept.state.modes_written.empty());
+  for (const mode_t mode : intercept.state.modes_written) {
+    EXPECT_EQ(mode, 0600U);
+  }
+  EXPECT_EQ(Mode(dir / "OUT"), 0600U);
+}
+
+// A file system that holds no permission bits gives its own to every file and refuses a change
+// (ENOSYS from FUSE's FAT, EPERM from the kernel's vfat): the file is written with those. Where
+// the new file kept the private bits it was made with, the file system holds bits, and a refused
+// change is a failure: the file would stay private.
+mode_t bits_given = 0;  // what the stand-in fstat says the file system gave; 0 for the truth
+int refusal = 0;
+
+int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
+  errno = refusal;
+  return -1;
+}
+
+int FstatGiving(int descriptor, struct stat* status) {
+  const int result = platform::RealSystemCalls().fstat(descriptor, status);
+  if (result == 0 && bits_given != 0) {
+    status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
+  }
+  return result;
+}
+
+// The new file is made with its final bits, so a change is asked for only where the umask takes
+// away bits that the replaced file has (0666 under 022).
+TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) {
+  struct Case {
+    const char* what;
+    int refusal;
+    mode_t bits_given;
+    WriteResult result;
+  };
+  const mode_t saved_mask = umask(022);
+  for (const Case& c : {Case{"FAT through FUSE", ENOSYS, 0755, WriteResult::kWritten},
+                        Case{"vfat", EPERM, 0755, WriteResult::kWritten},
+                        Case{"a file system with bits", ENOSYS, 0, WriteResult::kCannotWrite},
+                        Case{"another with bits", EPERM, 0, WriteResult::kCannotWrite}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "OUT");
+    ASSERT_EQ(chmod((dir / "OUT").c_str(), 0666), 0);
+    const platform::SystemCalls saved = platform::system_calls;
+    refusal = c.refusal;
+    bits_given = c.bits_given;
+    platform::system_calls.fchmod = RefusedFchmod;
+    platform::system_calls.fstat = FstatGiving;
+    const WriteResult result = Write(dir / "OUT");
+    platform::system_calls = saved;
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+  umask(saved_mask);
+}
+
+// With standard input closed, the new file may be descriptor 0: it is written like any other.
+// An interruption that an earlier call left in errno does not make its open look interrupted.
+TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  errno = EINTR;
+  const WriteResult result = Write(dir / "OUT");
+  dup2(saved, 0);
+  close(saved);
+  EXPECT_EQ(result, WriteResult::kWritten);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace d88test

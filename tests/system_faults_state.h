@@ -1,0 +1,44 @@
+// What the shared half of the fault injection (system_faults.cpp) and each platform's table of
+// faulty calls (system_faults_posix.cpp, system_faults_windows.cpp) have in common.
+#ifndef D88CUT_TESTS_SYSTEM_FAULTS_STATE_H_
+#define D88CUT_TESTS_SYSTEM_FAULTS_STATE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/system_calls.h"
+#include "system_faults.h"
+
+namespace d88test {
+
+struct FaultState {
+  std::set<int> fail_at;
+  int error = 0;
+  bool failed = false;
+  std::vector<SystemCall> calls;
+  // What the writer opened: its calls on these are the writer's.
+  std::set<std::intptr_t> writer_handles;
+  // What the writer opened only to look at a final name.
+  std::set<std::intptr_t> look_handles;
+  std::size_t write_limit = SIZE_MAX;
+};
+
+namespace faults {
+
+// The one state the calls in the table share.
+FaultState& State();
+const platform::SystemCalls& Real();
+// Records the call; true when it is the one to fail.
+bool Hit(const char* name, Side side, const std::string& path = "");
+// Whose call one on `handle` is: the writer's for what it opened, else the reader's.
+Side SideOf(std::intptr_t handle);
+// The platform's table of calls that record themselves and fail as chosen.
+const platform::SystemCalls& Faulty();
+
+}  // namespace faults
+}  // namespace d88test
+
+#endif  // D88CUT_TESTS_SYSTEM_FAULTS_STATE_H_
