@@ -476,9 +476,10 @@ bool MakesFilesWithoutNames(const fs::path& dir) {
 
 namespace {
 
+// /dev/fd lists the process's descriptors on Linux (through /proc) and on the BSDs and macOS.
 std::size_t OpenDescriptors() {
   std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/dev/fd")) {
     ++count;
   }
   return count;
