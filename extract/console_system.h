@@ -40,7 +40,7 @@ class ConsoleText {
   ConsoleWrite Write(std::FILE* stream, const Message& message);
 
  private:
-  struct Converter;  // each platform's own
+  class Converter;  // each platform's own
   std::unique_ptr<Converter> converter_;
 };
 

@@ -24,7 +24,7 @@ bool IsConsole(std::FILE* /*stream*/) {
 }
 
 // The page decodes the bytes itself: nothing to keep between messages.
-struct ConsoleText::Converter {};
+class ConsoleText::Converter {};
 
 ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;

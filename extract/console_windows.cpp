@@ -25,7 +25,7 @@ bool IsConsole(std::FILE* stream) {
 }
 
 // A console takes UTF-16 as it is: nothing to keep between messages.
-struct ConsoleText::Converter {};
+class ConsoleText::Converter {};
 
 ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
