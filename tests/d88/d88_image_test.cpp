@@ -916,6 +916,23 @@ TEST_F(D88ImageTest, HeldSizeSaysWhereTheFileEnds) {
   EXPECT_EQ(image_.HeldSize(), 0);
 }
 
+// With no image current the file holds none of it, whatever file is open or was open before: an
+// empty one, or one that ends before where the last image selected in the file before began.
+TEST_F(D88ImageTest, HeldSizeOfNoImageIsZero) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(5000, 1))};
+  const Bytes two = Concat({disk, disk});
+  for (const Bytes& file : {Bytes(), Bytes(kHeaderBytes - 1), disk.Build()}) {
+    SCOPED_TRACE(file.size());
+    OpenBytes(two);
+    ASSERT_TRUE(image_.SelectImage(1));
+    OpenBytes(file);
+    d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+    EXPECT_EQ(image_.HeldSize(&outcome), 0);
+    EXPECT_EQ(outcome, d88::Outcome::kWhole);
+  }
+}
+
 // Random D88 files whose tracks are full of what makes walks differ: repeated IDs, identical
 // and differing copies, counts of 0, counts that end a track early and counts that do not end
 // it where they stand, so that walks run on into the tracks after it, data sizes other than
