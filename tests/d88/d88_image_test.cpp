@@ -566,6 +566,11 @@ TEST_F(ReadSectorsTest, NothingToReadForBadArguments) {
     d88::Outcome outcome = d88::Outcome::kOutOfMemory;
     EXPECT_TRUE(Run(0, 0, 0, 1, c.n, c.total, &outcome).empty());
     EXPECT_EQ(outcome, c.outcome);
+    // No sector is looked for, so none is reported.
+    std::vector<d88::SectorReport> reports(1);
+    Bytes out(512, 0xEE);
+    EXPECT_EQ(image_.ReadSectors(0, 0, 0, 1, c.n, out.data(), c.total, &reports), 0);
+    EXPECT_TRUE(reports.empty());
   }
 }
 
