@@ -1210,6 +1210,11 @@ TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
   // A look-up of a sector that is not there is answered from the index too.
   EXPECT_EQ(image_.ReadSector(100, 4, 1, 17, 1, out.data(), 256), 0);
   EXPECT_EQ(image_.Stats().track_walks, 3);
+  // Closing the file gives back all that the walks held, the space of the one that took records
+  // from another included.
+  EXPECT_GT(image_.Stats().index_bytes, 0U);
+  image_.Close();
+  EXPECT_EQ(image_.Stats().index_bytes, 0U);
 }
 
 // A walk that comes to the records of a kept walk takes them from it, judging each by its count
