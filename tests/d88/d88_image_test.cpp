@@ -1415,6 +1415,14 @@ TEST_F(D88ImageTest, HeldSizeReadsOnlyWhereTheFileMayEnd) {
   EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
   EXPECT_EQ(image_.Stats().size_probes, 0);
 
+  // An image whose last byte alone is missing: the look at that byte is the only one needed.
+  Image one_short;
+  one_short.disk_size = static_cast<std::uint32_t>(kHeaderBytes + 1);
+  OpenBytes(one_short.Build());
+  ASSERT_TRUE(image_.SelectImage(0));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
+  EXPECT_EQ(image_.Stats().size_probes, 1);
+
   // A header read in part at the end of the file tells where it ends, if only by one byte.
   for (const std::size_t part : {std::size_t{1}, std::size_t{100}}) {
     SCOPED_TRACE(part);
