@@ -625,6 +625,9 @@ TEST_F(ReadSectorsTest, SectorRangeDecidesWhereATrackEnds) {
 
 TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
   Image disk;
+  // A name, so that the file's first bytes read as a record header with a count, which a slot
+  // out of range must not take for a track.
+  disk.name = "TRACK 7";
   disk.tracks[7] = {Sector(3, 1, 9, 1, Filled(10, 0)), Sector(3, 1, 2, 0, Filled(0, 0)),
                     Sector(200, 7, 2, 3, Filled(300, 0))};
   // The next track follows in the file: the listing must not run on into it.
@@ -642,7 +645,7 @@ TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
     int listed;
   };
   for (const Case& c : {Case{7, 12, 12}, Case{7, 7, 4}, Case{7, 4, 4}, Case{7, 3, 0},
-                        Case{7, -4, 0}, Case{6, 16, 0}, Case{164, 16, 0}}) {
+                        Case{7, -4, 0}, Case{6, 16, 0}, Case{164, 16, 0}, Case{-1, 16, 0}}) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " room " << c.capacity);
     d88::Outcome outcome = d88::Outcome::kOutOfMemory;
     EXPECT_EQ(image_.ListSectorIds(c.slot, ids.data(), c.capacity, &outcome), c.listed);
