@@ -1324,6 +1324,57 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   EXPECT_EQ(image_.Stats().index_bytes, 0U);
 }
 
+// The memory counted is all that the indexes and their scratch hold, each part where it is most
+// of the whole: at least the sizes of what must be kept, and at most twice them. A record holds
+// 19 bytes of fields and a key 8.
+TEST_F(D88ImageTest, TheMemoryCountedIsAllThatIsHeld) {
+  constexpr std::size_t kRecord = 19 + 8;
+  constexpr std::size_t kKey = 8;
+  constexpr std::size_t kData = 65535;
+  Image copies;  // two copies of the most data, compared in full
+  copies.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1)), Sector(0, 0, 1, 1, Filled(kData, 2))};
+  constexpr int kLong = 4096;
+  Image long_track;  // sorted with a space of its own for the keys
+  for (int i = 0; i < kLong; ++i) {
+    long_track.tracks[0].push_back(Sector(i & 0xFF, i >> 8, 1, 1, {}));
+  }
+  constexpr int kOwn = 255;
+  // Slot 0's records, whose counts end nothing, lead into slot 1's one record (a copy of slot
+  // 0's first), walked first: the walk of slot 0 takes it and merges its key, and keeps the space
+  // of its own keys.
+  Image taken;
+  for (int r = 1; r <= kOwn; ++r) {
+    Record record = Sector(0, 0, r, 1, {});
+    record.sector_count = 0xFFFF;
+    taken.tracks[0].push_back(record);
+  }
+  taken.tracks[1] = {Sector(0, 0, 1, 1, {})};
+  struct Case {
+    const char* what;
+    const Image& disk;
+    std::vector<int> slots;  // looked up in turn, for sector C 0 H 0 R 1 N 1 and its health
+    std::size_t least;
+  };
+  const Case cases[] = {
+      {"the comparison of two copies", copies, {0}, (2 * kRecord) + (2 * kData)},
+      {"the sort of a long track", long_track, {0}, kLong * (kRecord + kKey)},
+      {"a walk that takes records from another",
+       taken,
+       {1, 0},
+       (kRecord * (1 + kOwn + 1)) + (kKey * 1) + (kKey * kOwn)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenImage(c.disk);
+    for (const int slot : c.slots) {
+      d88::SectorHealth health;
+      EXPECT_TRUE(image_.FindSector(slot, 0, 0, 1, 1, nullptr, &health));
+    }
+    EXPECT_GE(image_.Stats().index_bytes, c.least);
+    EXPECT_LE(image_.Stats().index_bytes, 2 * c.least);
+  }
+}
+
 // Every bit of every ID byte tells sectors apart, in a short track and in a long one, and an ID
 // outside the byte range names no sector.
 TEST_F(D88ImageTest, EveryBitOfTheIdCounts) {
