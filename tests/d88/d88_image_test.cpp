@@ -1267,6 +1267,91 @@ TEST_F(D88ImageTest, AWalkThatComesToAKeptWalkGoesOnByItsOwnPosition) {
   }
 }
 
+// A walk that takes records from a kept walk judges their copies by what it reaches itself. Slot
+// 0's two records, whose counts end nothing, lead into slot 1's, walked and judged first, at
+// position 2 instead of 0; R 1 stands twice, with other data, and slot 2's record follows slot
+// 1's in the file.
+TEST_F(D88ImageTest, TakenRecordsAreJudgedByTheCopiesOfTheWalkThatTookThem) {
+  struct Case {
+    const char* what;
+    std::vector<Record> track;       // slot 1's
+    std::vector<Record> next_track;  // slot 2's
+    bool slot_1_differs;
+    bool slot_0_differs;
+  };
+  const auto counted = [](int r, int data, int count) {
+    Record record = Sector(0, 0, r, 1, Filled(16, static_cast<std::uint8_t>(data)));
+    record.sector_count = static_cast<std::uint16_t>(count);
+    return record;
+  };
+  const Case cases[] = {
+      // R 2, at position 3 of the later walk, ends it before the copy that slot 1's walk reaches.
+      {"a copy past the later walk's end",
+       {counted(1, 1, 9), counted(2, 0, 4), counted(1, 2, 3)},
+       {},
+       true,
+       false},
+      // R 2 ends slot 1's walk at position 1 and not the later one, which reaches slot 2's copy.
+      {"a copy past the kept walk's end",
+       {counted(1, 1, 9), counted(2, 0, 2)},
+       {counted(1, 2, 9)},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk;
+    disk.tracks[0] = {counted(10, 0, 0xFFFF), counted(11, 0, 0xFFFF)};
+    disk.tracks[1] = c.track;
+    if (!c.next_track.empty()) {
+      disk.tracks[2] = c.next_track;
+    }
+    const Bytes file = disk.Build();
+    OpenBytes(file);
+    ASSERT_TRUE(image_.SelectImage(0));
+    PlainWalk reference(file);
+    ASSERT_TRUE(reference.SelectImage(0));
+    for (const auto& [slot, differs] : {std::pair{1, c.slot_1_differs}, {0, c.slot_0_differs}}) {
+      SCOPED_TRACE(slot);
+      d88::SectorHealth health;
+      d88::SectorHealth expected;
+      int size = 0;
+      ASSERT_TRUE(image_.FindSector(slot, 0, 0, 1, 1, nullptr, &health));
+      ASSERT_TRUE(reference.FindSector(slot, 0, 0, 1, 1, &size, &expected));
+      EXPECT_EQ(health.differing_copy, differs);
+      EXPECT_EQ(expected.differing_copy, differs);
+    }
+    EXPECT_EQ(image_.Stats().track_walks, 2);
+  }
+}
+
+// A walk that takes records from a walk that took its own from a third goes on past them where
+// the one it took from ended by a count at its own position. Slot 1 (R 3 to 6) is walked first,
+// slot 0 (R 1, 2) next, which takes R 3 and 4 and ends at R 4 by its count at position 3; slot 3
+// starts at R 2, takes R 2 to 4 from slot 0's walk, where R 4 at position 2 ends nothing, then R
+// 5 and 6 from slot 1's, and reads R 7 of slot 2, whose count ends it at position 5.
+TEST_F(D88ImageTest, AWalkGoesOnPastTheEndOfAWalkThatEndedByItsPosition) {
+  int end = 0;
+  constexpr std::size_t kData = 16;
+  Image disk = CountedTracks({{0xFFFF, 0xFFFF}, {9, 4, 9, 4}, {6}}, kData, end);
+  disk.track_offsets[3] = disk.TrackOffset(0) + kRecordHeaderBytes + kData;
+  const Bytes file = disk.Build();
+  OpenBytes(file);
+  ASSERT_TRUE(image_.SelectImage(0));
+  PlainWalk reference(file);
+  ASSERT_TRUE(reference.SelectImage(0));
+  ASSERT_TRUE(image_.FindSector(1, 0, 0, 3, 1));
+  ASSERT_TRUE(image_.FindSector(0, 0, 0, 1, 1));
+  ASSERT_FALSE(image_.FindSector(0, 0, 0, 5, 1));
+  for (int r = 1; r < end; ++r) {
+    SCOPED_TRACE(r);
+    const Bytes expected = r >= 2 ? SectorPattern(0, r, kData) : Bytes();
+    EXPECT_TRUE(SameBytes(expected, Read(3, 0, 0, r, 1, kData)));
+    EXPECT_TRUE(SameBytes(expected, reference.ReadSector(3, 0, 0, r, 1, kData)));
+  }
+  EXPECT_EQ(image_.Stats().track_walks, 3);
+}
+
 // Only the last few tracks are kept, whatever the file holds: tracks of 65,535 records, the
 // most a track can have, read one after the other, hold no more memory than kIndexedTracks of
 // them, and a track read again after the others is walked again.
