@@ -1712,6 +1712,10 @@ TEST_F(D88ImageTest, AFindThatMetAFailedReadKeepsNothing) {
     EXPECT_FALSE(image_.FindSector(0, 0, 0, 2, 1));
     ASSERT_TRUE(fault.Failed());
   }
+  // What that walk got is found from no slot, not even one with no track.
+  Bytes out(256);
+  EXPECT_FALSE(image_.FindSector(5, 0, 0, 1, 1));
+  EXPECT_EQ(image_.ReadSector(5, 0, 0, 1, 1, out.data(), 256), 0);
   int size = 0;
   EXPECT_TRUE(image_.FindSector(0, 0, 0, 2, 1, &size));
   EXPECT_EQ(size, 256);
