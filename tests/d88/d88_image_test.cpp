@@ -1416,6 +1416,8 @@ TEST_F(D88ImageTest, TheMemoryCountedIsAllThatIsHeld) {
   constexpr std::size_t kRecord = 19 + 8;
   constexpr std::size_t kKey = 8;
   constexpr std::size_t kData = 65535;
+  Image single;  // a sector of the most data with no copy, which nothing is compared with
+  single.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1))};
   Image copies;  // two copies of the most data, compared in full
   copies.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1)), Sector(0, 0, 1, 1, Filled(kData, 2))};
   constexpr int kLong = 4096;
@@ -1441,6 +1443,7 @@ TEST_F(D88ImageTest, TheMemoryCountedIsAllThatIsHeld) {
     std::size_t least;
   };
   const Case cases[] = {
+      {"a sector with no copy", single, {0}, kRecord},
       {"the comparison of two copies", copies, {0}, (2 * kRecord) + (2 * kData)},
       {"the sort of a long track", long_track, {0}, kLong * (kRecord + kKey)},
       {"a walk that takes records from another",
