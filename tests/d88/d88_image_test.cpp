@@ -274,6 +274,13 @@ TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdBytes) {
   EXPECT_TRUE(Read(9, 4, 1, 4, 1, 256).empty());  // no such R
   EXPECT_TRUE(Read(9, 4 + 256, 1, 3, 1, 256).empty());
   EXPECT_TRUE(Read(8, 4, 1, 3, 1, 256).empty());  // empty slot
+  // The record's data-size field, not the bytes copied; -1 where no record has the ID.
+  int size = 0;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(image_.ReadSector(9, 4, 1, 3, 2, &byte, 1, nullptr, &size), 1);
+  EXPECT_EQ(size, 256);
+  EXPECT_EQ(image_.ReadSector(9, 4, 1, 3, 3, &byte, 1, nullptr, &size), 0);
+  EXPECT_EQ(size, -1);
 }
 
 TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
