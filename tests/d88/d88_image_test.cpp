@@ -240,6 +240,24 @@ TEST_F(D88ImageTest, NameStopsAtTheFirstNul) {
   EXPECT_EQ(std::string(image_.Name(), 17), std::string("AB") + std::string(15, '\0'));
 }
 
+// Each entry of the track table as the header holds it, one beyond the disk size included, and 0
+// for a slot out of the table.
+TEST_F(D88ImageTest, TrackOffsetIsTheEntryAsTheHeaderHoldsIt) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(16, 1))};
+  disk.track_offsets[1] = 0xFFFFFFFF;
+  disk.track_offsets[163] = 0x12345678;
+  OpenImage(disk);
+  EXPECT_EQ(image_.TrackOffset(0), disk.TrackOffset(0));
+  EXPECT_EQ(image_.TrackOffset(1), 0xFFFFFFFFU);
+  EXPECT_EQ(image_.TrackOffset(2), 0U);
+  EXPECT_EQ(image_.TrackOffset(163), 0x12345678U);
+  for (const int slot : {-1, 164, 1000}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(image_.TrackOffset(slot), 0U);
+  }
+}
+
 // A track offset equal to the disk size still names a track; one past it is empty.
 TEST_F(D88ImageTest, TrackOffsetBeyondTheDiskSizeIsEmpty) {
   Image disk;
