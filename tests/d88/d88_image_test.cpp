@@ -214,6 +214,8 @@ TEST(D88ImageDefaults, ANewReader) {
   EXPECT_EQ(reader.ImageCount(), 0);
   EXPECT_EQ(reader.MediaType(), -1);
   EXPECT_STREQ(reader.Name(), "");
+  EXPECT_EQ(reader.DiskSize(), 0U);
+  EXPECT_EQ(reader.HeldSize(), 0);
   std::uint8_t byte = 0;
   d88::Outcome outcome = d88::Outcome::kWhole;
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1, nullptr, nullptr, &outcome), 0);
