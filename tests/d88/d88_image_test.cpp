@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,6 +233,22 @@ TEST(D88ImageDefaults, ANewReader) {
   Bytes expected = SectorPattern(4, 16);
   Append(expected, SectorPattern(5, 1));
   EXPECT_TRUE(SameBytes(expected, got));
+}
+
+// A name of 16 characters is followed by a NUL of the reader's own, whatever the memory it was
+// made in held before.
+TEST(D88ImageName, AFullNameEndsWithANul) {
+  TempDir dir;
+  Image disk;
+  disk.name = "SIXTEEN CHARS!!!";
+  WriteFile(dir / "disk.d88", disk.Build());
+  alignas(d88::D88Image) unsigned char memory[sizeof(d88::D88Image)];
+  std::memset(memory, 0xFF, sizeof memory);
+  auto* reader = new (memory) d88::D88Image;
+  ASSERT_TRUE(reader->Open((dir / "disk.d88").string().c_str()));
+  ASSERT_TRUE(reader->SelectImage(0));
+  EXPECT_EQ(std::strlen(reader->Name()), 16U);
+  reader->~D88Image();
 }
 
 TEST_F(D88ImageTest, NameStopsAtTheFirstNul) {
