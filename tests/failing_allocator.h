@@ -24,7 +24,6 @@ class AllocationFault {
   ~AllocationFault() { FailAllocations(0); }
   AllocationFault(const AllocationFault&) = delete;
   AllocationFault& operator=(const AllocationFault&) = delete;
-  bool Reached() const { return AllocationFailed(); }
 };
 
 }  // namespace d88test

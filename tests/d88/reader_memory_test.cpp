@@ -44,13 +44,14 @@ Image Disk() {
 // and the reports of the runs. The answers' buffers are made before, so that only the reader's
 // own allocations are counted; the reports start empty.
 std::vector<Answer> Buffers() {
+  constexpr std::size_t kSector = 256;
   std::vector<Answer> answers(4);
   answers[0].run = true;
-  answers[0].data.resize(3 * 256);
-  answers[1].data.resize(256);
+  answers[0].data.resize(3 * kSector);
+  answers[1].data.resize(kSector);
   answers[2].data.resize(1);
   answers[3].run = true;
-  answers[3].data.resize(2 * 256);
+  answers[3].data.resize(2 * kSector);
   return answers;
 }
 
@@ -94,7 +95,7 @@ TEST(ReaderMemory, MemoryRunningOutSpoilsNoLaterLookUp) {
     {
       const AllocationFault fault(n);
       LookUps(image, spoilt);
-      failed = fault.Reached();
+      failed = AllocationFailed();
     }
     if (!failed) {
       EXPECT_GT(n, 4);  // each look-up took memory
