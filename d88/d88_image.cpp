@@ -142,10 +142,13 @@ void D88Image::SetSectorRange(int first_sector, int last_sector) {
   last_sector_ = last_sector;
 }
 
-// With no disk size, TrackPosition finds no track whatever the offsets hold.
+// With no disk size, TrackPosition finds no track whatever the offsets hold; with no offset
+// either, HeldSize finds the 0 bytes of no image in whatever file is open, not a negative count
+// from an image of the file before.
 void D88Image::ClearCurrentImage() {
   media_type_ = -1;
   disk_size_ = 0;
+  image_offset_ = 0;
   name_.fill('\0');
 }
 

@@ -99,6 +99,7 @@ TEST(PlausibleHeader, HoldsEachFieldToWhatD88FilesHold) {
       {"a track at 0x2A0", track(5, 0x2A0), true},
       {"a track at the disk size", track(5, size), true},
       {"a track one byte past the disk size", track(5, size + 1), false},
+      {"slot 0 past the disk size", track(0, size + 1), false},
       {"slot 159 past the disk size", track(159, size + 1), false},
       {"slot 160 past the disk size", track(160, size + 1), true},
       {"slot 163 inside the header", track(163, 16), true},

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -214,6 +215,8 @@ TEST(D88ImageDefaults, ANewReader) {
   EXPECT_EQ(reader.ImageCount(), 0);
   EXPECT_EQ(reader.MediaType(), -1);
   EXPECT_STREQ(reader.Name(), "");
+  EXPECT_EQ(reader.DiskSize(), 0U);
+  EXPECT_EQ(reader.HeldSize(), 0);
   std::uint8_t byte = 0;
   d88::Outcome outcome = d88::Outcome::kWhole;
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, &byte, 1, nullptr, nullptr, &outcome), 0);
@@ -232,12 +235,46 @@ TEST(D88ImageDefaults, ANewReader) {
   EXPECT_TRUE(SameBytes(expected, got));
 }
 
+// A name of 16 characters is followed by a NUL of the reader's own, whatever the memory it was
+// made in held before.
+TEST(D88ImageName, AFullNameEndsWithANul) {
+  TempDir dir;
+  Image disk;
+  disk.name = "SIXTEEN CHARS!!!";
+  WriteFile(dir / "disk.d88", disk.Build());
+  alignas(d88::D88Image) unsigned char memory[sizeof(d88::D88Image)];
+  std::memset(memory, 0xFF, sizeof memory);
+  auto* reader = new (memory) d88::D88Image;
+  ASSERT_TRUE(reader->Open((dir / "disk.d88").string().c_str()));
+  ASSERT_TRUE(reader->SelectImage(0));
+  EXPECT_EQ(std::strlen(reader->Name()), 16U);
+  reader->~D88Image();
+}
+
 TEST_F(D88ImageTest, NameStopsAtTheFirstNul) {
   Bytes file = Image{}.Build();
   std::memcpy(file.data(), "AB\0CDEFGHIJKLMNO", 16);
   OpenBytes(file);
   ASSERT_TRUE(image_.SelectImage(0));
   EXPECT_EQ(std::string(image_.Name(), 17), std::string("AB") + std::string(15, '\0'));
+}
+
+// Each entry of the track table as the header holds it, one beyond the disk size included, and 0
+// for a slot out of the table.
+TEST_F(D88ImageTest, TrackOffsetIsTheEntryAsTheHeaderHoldsIt) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(16, 1))};
+  disk.track_offsets[1] = 0xFFFFFFFF;
+  disk.track_offsets[163] = 0x12345678;
+  OpenImage(disk);
+  EXPECT_EQ(image_.TrackOffset(0), disk.TrackOffset(0));
+  EXPECT_EQ(image_.TrackOffset(1), 0xFFFFFFFFU);
+  EXPECT_EQ(image_.TrackOffset(2), 0U);
+  EXPECT_EQ(image_.TrackOffset(163), 0x12345678U);
+  for (const int slot : {-1, 164, 1000}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(image_.TrackOffset(slot), 0U);
+  }
 }
 
 // A track offset equal to the disk size still names a track; one past it is empty.
@@ -274,6 +311,13 @@ TEST_F(D88ImageTest, ReadSectorMatchesAllFourIdBytes) {
   EXPECT_TRUE(Read(9, 4, 1, 4, 1, 256).empty());  // no such R
   EXPECT_TRUE(Read(9, 4 + 256, 1, 3, 1, 256).empty());
   EXPECT_TRUE(Read(8, 4, 1, 3, 1, 256).empty());  // empty slot
+  // The record's data-size field, not the bytes copied; -1 where no record has the ID.
+  int size = 0;
+  std::uint8_t byte = 0;
+  EXPECT_EQ(image_.ReadSector(9, 4, 1, 3, 2, &byte, 1, nullptr, &size), 1);
+  EXPECT_EQ(size, 256);
+  EXPECT_EQ(image_.ReadSector(9, 4, 1, 3, 3, &byte, 1, nullptr, &size), 0);
+  EXPECT_EQ(size, -1);
 }
 
 TEST_F(D88ImageTest, ReadSectorCopiesAtMostTheMaximum) {
@@ -566,6 +610,11 @@ TEST_F(ReadSectorsTest, NothingToReadForBadArguments) {
     d88::Outcome outcome = d88::Outcome::kOutOfMemory;
     EXPECT_TRUE(Run(0, 0, 0, 1, c.n, c.total, &outcome).empty());
     EXPECT_EQ(outcome, c.outcome);
+    // No sector is looked for, so none is reported.
+    std::vector<d88::SectorReport> reports(1);
+    Bytes out(512, 0xEE);
+    EXPECT_EQ(image_.ReadSectors(0, 0, 0, 1, c.n, out.data(), c.total, &reports), 0);
+    EXPECT_TRUE(reports.empty());
   }
 }
 
@@ -620,6 +669,9 @@ TEST_F(ReadSectorsTest, SectorRangeDecidesWhereATrackEnds) {
 
 TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
   Image disk;
+  // A name, so that the file's first bytes read as a record header with a count, which a slot
+  // out of range must not take for a track.
+  disk.name = "TRACK 7";
   disk.tracks[7] = {Sector(3, 1, 9, 1, Filled(10, 0)), Sector(3, 1, 2, 0, Filled(0, 0)),
                     Sector(200, 7, 2, 3, Filled(300, 0))};
   // The next track follows in the file: the listing must not run on into it.
@@ -637,7 +689,7 @@ TEST_F(D88ImageTest, ListSectorIdsInFileOrder) {
     int listed;
   };
   for (const Case& c : {Case{7, 12, 12}, Case{7, 7, 4}, Case{7, 4, 4}, Case{7, 3, 0},
-                        Case{7, -4, 0}, Case{6, 16, 0}, Case{164, 16, 0}}) {
+                        Case{7, -4, 0}, Case{6, 16, 0}, Case{164, 16, 0}, Case{-1, 16, 0}}) {
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " room " << c.capacity);
     d88::Outcome outcome = d88::Outcome::kOutOfMemory;
     EXPECT_EQ(image_.ListSectorIds(c.slot, ids.data(), c.capacity, &outcome), c.listed);
@@ -916,6 +968,23 @@ TEST_F(D88ImageTest, HeldSizeSaysWhereTheFileEnds) {
   EXPECT_EQ(image_.HeldSize(), 0);
 }
 
+// With no image current the file holds none of it, whatever file is open or was open before: an
+// empty one, or one that ends before where the last image selected in the file before began.
+TEST_F(D88ImageTest, HeldSizeOfNoImageIsZero) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(5000, 1))};
+  const Bytes two = Concat({disk, disk});
+  for (const Bytes& file : {Bytes(), Bytes(kHeaderBytes - 1), disk.Build()}) {
+    SCOPED_TRACE(file.size());
+    OpenBytes(two);
+    ASSERT_TRUE(image_.SelectImage(1));
+    OpenBytes(file);
+    d88::Outcome outcome = d88::Outcome::kOutOfMemory;
+    EXPECT_EQ(image_.HeldSize(&outcome), 0);
+    EXPECT_EQ(outcome, d88::Outcome::kWhole);
+  }
+}
+
 // Random D88 files whose tracks are full of what makes walks differ: repeated IDs, identical
 // and differing copies, counts of 0, counts that end a track early and counts that do not end
 // it where they stand, so that walks run on into the tracks after it, data sizes other than
@@ -1188,6 +1257,11 @@ TEST_F(D88ImageTest, EachTrackIsWalkedOnce) {
   // A look-up of a sector that is not there is answered from the index too.
   EXPECT_EQ(image_.ReadSector(100, 4, 1, 17, 1, out.data(), 256), 0);
   EXPECT_EQ(image_.Stats().track_walks, 3);
+  // Closing the file gives back all that the walks held, the space of the one that took records
+  // from another included.
+  EXPECT_GT(image_.Stats().index_bytes, 0U);
+  image_.Close();
+  EXPECT_EQ(image_.Stats().index_bytes, 0U);
 }
 
 // A walk that comes to the records of a kept walk takes them from it, judging each by its count
@@ -1235,6 +1309,91 @@ TEST_F(D88ImageTest, AWalkThatComesToAKeptWalkGoesOnByItsOwnPosition) {
     EXPECT_TRUE(SameBytes(reference.ListSectorIds(0, 64), ids));
     EXPECT_EQ(ids.size(), 4U * static_cast<std::size_t>(c.reached));
   }
+}
+
+// A walk that takes records from a kept walk judges their copies by what it reaches itself. Slot
+// 0's two records, whose counts end nothing, lead into slot 1's, walked and judged first, at
+// position 2 instead of 0; R 1 stands twice, with other data, and slot 2's record follows slot
+// 1's in the file.
+TEST_F(D88ImageTest, TakenRecordsAreJudgedByTheCopiesOfTheWalkThatTookThem) {
+  struct Case {
+    const char* what;
+    std::vector<Record> track;       // slot 1's
+    std::vector<Record> next_track;  // slot 2's
+    bool slot_1_differs;
+    bool slot_0_differs;
+  };
+  const auto counted = [](int r, int data, int count) {
+    Record record = Sector(0, 0, r, 1, Filled(16, static_cast<std::uint8_t>(data)));
+    record.sector_count = static_cast<std::uint16_t>(count);
+    return record;
+  };
+  const Case cases[] = {
+      // R 2, at position 3 of the later walk, ends it before the copy that slot 1's walk reaches.
+      {"a copy past the later walk's end",
+       {counted(1, 1, 9), counted(2, 0, 4), counted(1, 2, 3)},
+       {},
+       true,
+       false},
+      // R 2 ends slot 1's walk at position 1 and not the later one, which reaches slot 2's copy.
+      {"a copy past the kept walk's end",
+       {counted(1, 1, 9), counted(2, 0, 2)},
+       {counted(1, 2, 9)},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image disk;
+    disk.tracks[0] = {counted(10, 0, 0xFFFF), counted(11, 0, 0xFFFF)};
+    disk.tracks[1] = c.track;
+    if (!c.next_track.empty()) {
+      disk.tracks[2] = c.next_track;
+    }
+    const Bytes file = disk.Build();
+    OpenBytes(file);
+    ASSERT_TRUE(image_.SelectImage(0));
+    PlainWalk reference(file);
+    ASSERT_TRUE(reference.SelectImage(0));
+    for (const auto& [slot, differs] : {std::pair{1, c.slot_1_differs}, {0, c.slot_0_differs}}) {
+      SCOPED_TRACE(slot);
+      d88::SectorHealth health;
+      d88::SectorHealth expected;
+      int size = 0;
+      ASSERT_TRUE(image_.FindSector(slot, 0, 0, 1, 1, nullptr, &health));
+      ASSERT_TRUE(reference.FindSector(slot, 0, 0, 1, 1, &size, &expected));
+      EXPECT_EQ(health.differing_copy, differs);
+      EXPECT_EQ(expected.differing_copy, differs);
+    }
+    EXPECT_EQ(image_.Stats().track_walks, 2);
+  }
+}
+
+// A walk that takes records from a walk that took its own from a third goes on past them where
+// the one it took from ended by a count at its own position. Slot 1 (R 3 to 6) is walked first,
+// slot 0 (R 1, 2) next, which takes R 3 and 4 and ends at R 4 by its count at position 3; slot 3
+// starts at R 2, takes R 2 to 4 from slot 0's walk, where R 4 at position 2 ends nothing, then R
+// 5 and 6 from slot 1's, and reads R 7 of slot 2, whose count ends it at position 5.
+TEST_F(D88ImageTest, AWalkGoesOnPastTheEndOfAWalkThatEndedByItsPosition) {
+  int end = 0;
+  constexpr std::size_t kData = 16;
+  Image disk = CountedTracks({{0xFFFF, 0xFFFF}, {9, 4, 9, 4}, {6}}, kData, end);
+  disk.track_offsets[3] = disk.TrackOffset(0) + kRecordHeaderBytes + kData;
+  const Bytes file = disk.Build();
+  OpenBytes(file);
+  ASSERT_TRUE(image_.SelectImage(0));
+  PlainWalk reference(file);
+  ASSERT_TRUE(reference.SelectImage(0));
+  ASSERT_TRUE(image_.FindSector(1, 0, 0, 3, 1));
+  ASSERT_TRUE(image_.FindSector(0, 0, 0, 1, 1));
+  ASSERT_FALSE(image_.FindSector(0, 0, 0, 5, 1));
+  for (int r = 1; r < end; ++r) {
+    SCOPED_TRACE(r);
+    const Bytes expected = r >= 2 ? SectorPattern(0, r, kData) : Bytes();
+    EXPECT_TRUE(SameBytes(expected, Read(3, 0, 0, r, 1, kData)));
+    EXPECT_TRUE(SameBytes(expected, reference.ReadSector(3, 0, 0, r, 1, kData)));
+  }
+  EXPECT_EQ(image_.Stats().track_walks, 3);
 }
 
 // Only the last few tracks are kept, whatever the file holds: tracks of 65,535 records, the
@@ -1292,6 +1451,60 @@ TEST_F(D88ImageTest, TheIndexesStayWithinTheirBound) {
   EXPECT_TRUE(health.differing_copy);
   image_.Close();
   EXPECT_EQ(image_.Stats().index_bytes, 0U);
+}
+
+// The memory counted is all that the indexes and their scratch hold, each part where it is most
+// of the whole: at least the sizes of what must be kept, and at most twice them. A record holds
+// 19 bytes of fields and a key 8.
+TEST_F(D88ImageTest, TheMemoryCountedIsAllThatIsHeld) {
+  constexpr std::size_t kRecord = 19 + 8;
+  constexpr std::size_t kKey = 8;
+  constexpr std::size_t kData = 65535;
+  Image single;  // a sector of the most data with no copy, which nothing is compared with
+  single.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1))};
+  Image copies;  // two copies of the most data, compared in full
+  copies.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1)), Sector(0, 0, 1, 1, Filled(kData, 2))};
+  constexpr int kLong = 4096;
+  Image long_track;  // sorted with a space of its own for the keys
+  for (int i = 0; i < kLong; ++i) {
+    long_track.tracks[0].push_back(Sector(i & 0xFF, i >> 8, 1, 1, {}));
+  }
+  constexpr int kOwn = 255;
+  // Slot 0's records, whose counts end nothing, lead into slot 1's one record (a copy of slot
+  // 0's first), walked first: the walk of slot 0 takes it and merges its key, and keeps the space
+  // of its own keys.
+  Image taken;
+  for (int r = 1; r <= kOwn; ++r) {
+    Record record = Sector(0, 0, r, 1, {});
+    record.sector_count = 0xFFFF;
+    taken.tracks[0].push_back(record);
+  }
+  taken.tracks[1] = {Sector(0, 0, 1, 1, {})};
+  struct Case {
+    const char* what;
+    const Image& disk;
+    std::vector<int> slots;  // looked up in turn, for sector C 0 H 0 R 1 N 1 and its health
+    std::size_t least;
+  };
+  const Case cases[] = {
+      {"a sector with no copy", single, {0}, kRecord},
+      {"the comparison of two copies", copies, {0}, (2 * kRecord) + (2 * kData)},
+      {"the sort of a long track", long_track, {0}, kLong * (kRecord + kKey)},
+      {"a walk that takes records from another",
+       taken,
+       {1, 0},
+       (kRecord * (1 + kOwn + 1)) + (kKey * 1) + (kKey * kOwn)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenImage(c.disk);
+    for (const int slot : c.slots) {
+      d88::SectorHealth health;
+      EXPECT_TRUE(image_.FindSector(slot, 0, 0, 1, 1, nullptr, &health));
+    }
+    EXPECT_GE(image_.Stats().index_bytes, c.least);
+    EXPECT_LE(image_.Stats().index_bytes, 2 * c.least);
+  }
 }
 
 // Every bit of every ID byte tells sectors apart, in a short track and in a long one, and an ID
@@ -1387,6 +1600,14 @@ TEST_F(D88ImageTest, HeldSizeReadsOnlyWhereTheFileMayEnd) {
   ASSERT_TRUE(image_.SelectImage(1));
   EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
   EXPECT_EQ(image_.Stats().size_probes, 0);
+
+  // An image whose last byte alone is missing: the look at that byte is the only one needed.
+  Image one_short;
+  one_short.disk_size = static_cast<std::uint32_t>(kHeaderBytes + 1);
+  OpenBytes(one_short.Build());
+  ASSERT_TRUE(image_.SelectImage(0));
+  EXPECT_EQ(image_.HeldSize(), static_cast<std::int64_t>(kHeaderBytes));
+  EXPECT_EQ(image_.Stats().size_probes, 1);
 
   // A header read in part at the end of the file tells where it ends, if only by one byte.
   for (const std::size_t part : {std::size_t{1}, std::size_t{100}}) {
@@ -1538,6 +1759,10 @@ TEST_F(D88ImageTest, AFindThatMetAFailedReadKeepsNothing) {
     EXPECT_FALSE(image_.FindSector(0, 0, 0, 2, 1));
     ASSERT_TRUE(fault.Failed());
   }
+  // What that walk got is found from no slot, not even one with no track.
+  Bytes out(256);
+  EXPECT_FALSE(image_.FindSector(5, 0, 0, 1, 1));
+  EXPECT_EQ(image_.ReadSector(5, 0, 0, 1, 1, out.data(), 256), 0);
   int size = 0;
   EXPECT_TRUE(image_.FindSector(0, 0, 0, 2, 1, &size));
   EXPECT_EQ(size, 256);

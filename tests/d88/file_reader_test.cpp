@@ -103,6 +103,11 @@ TEST(FileReader, TakeGivesOnlyWhatTheBufferHolds) {
       EXPECT_EQ(byte, file[static_cast<std::size_t>(c.position + (c.held ? c.count : 0))]);
     }
   }
+  // One byte before a buffer that starts further on: nothing, whatever lies before it in memory.
+  reader.Seek(kBuffer + 100);
+  ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);  // the buffer now starts there
+  reader.Seek(kBuffer + 99);
+  EXPECT_EQ(reader.Take(16), nullptr);
   // The last bytes of the file, once the buffer holds them, and none past them.
   reader.Seek(size - 16);
   ASSERT_EQ(reader.Read(&byte, 1).bytes, 1);
