@@ -45,9 +45,7 @@ bool WaitsBeforeClosing(const ProgramStart& start) {
   return start.parent_is_explorer || (start.console_processes == 1 && !start.under_wine);
 }
 
-namespace {
-
-int RunOn(Console& console, int argc, const char* const argv[]) {
+int ExtractionRun(Console& console, int argc, const char* const argv[]) {
   Run run(console, false, argc == 2 && AsksForTheVersion(argv[1]) ? Version() : nullptr);
   const RunAccount& account = run.Extract(argc, argv);
   // --help, -h and the like are paths too (a D88 file may have such a name), but one that
@@ -59,15 +57,17 @@ int RunOn(Console& console, int argc, const char* const argv[]) {
   return ExitStatus(account);
 }
 
+namespace {
+
 int RunWords(Console& console, int argc, char* argv[]) {
   std::vector<std::string> words;
   if (!system::SystemCommandLine(words)) {
-    return RunOn(console, argc, argv);
+    return ExtractionRun(console, argc, argv);
   }
   std::vector<const char*> pointers(words.size() + 1, nullptr);
   std::transform(words.begin(), words.end(), pointers.begin(),
                  [](const std::string& word) { return word.c_str(); });
-  return RunOn(console, static_cast<int>(words.size()), pointers.data());
+  return ExtractionRun(console, static_cast<int>(words.size()), pointers.data());
 }
 
 }  // namespace

@@ -329,9 +329,4 @@ const RunAccount& Run::Extract(int argc, const char* const argv[]) {
   return account_;
 }
 
-int ExtractionRun(Console& console, int argc, const char* const argv[]) {
-  Run run(console);
-  return ExitStatus(run.Extract(argc, argv));
-}
-
 }  // namespace extract

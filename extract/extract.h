@@ -77,8 +77,10 @@ class Run {
 // The program name a run's usage line names: the first word, or the tool's own name.
 const char* ProgramName(int argc, const char* const argv[]);
 
-// A run on the command-line words (see Run::Extract), saying on `console` what it does; returns
-// its exit status.
+// The command line's run on its words (see Run::Extract), saying on `console` what it does; returns
+// its exit status. Reads only what its cuts need. A path that cannot be opened is answered with the
+// version for --version and -V, and with the usage line too for another word that reads as an
+// option (command_line.h).
 int ExtractionRun(Console& console, int argc, const char* const argv[]);
 
 // The run on the process's own command line, as main has it. On Windows the words are taken

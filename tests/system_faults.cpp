@@ -26,6 +26,17 @@ bool Hit(const char* name, Side side, const std::string& path) {
   return true;
 }
 
+bool HitRead(const char* name, Side side, std::int64_t offset, std::size_t count) {
+  const FaultState& state = State();
+  const bool unreadable = side == Side::kReader && offset < state.unreadable_end &&
+                          offset + static_cast<std::int64_t>(count) > state.unreadable_begin;
+  if (!Hit(name, side) && !unreadable) {
+    return false;
+  }
+  State().failed = true;
+  return true;
+}
+
 Side SideOf(std::intptr_t handle) {
   return State().writer_handles.count(handle) != 0 ? Side::kWriter : Side::kReader;
 }
@@ -53,6 +64,11 @@ bool SystemFaults::Failed() const {
 
 void SystemFaults::FailAlso(int call) {
   state_->fail_at.insert(call);
+}
+
+void SystemFaults::MakeUnreadable(std::int64_t begin, std::int64_t end) {
+  state_->unreadable_begin = begin;
+  state_->unreadable_end = end;
 }
 
 void SystemFaults::LimitWrites(std::size_t bytes) {

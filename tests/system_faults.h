@@ -5,6 +5,7 @@
 #define D88CUT_TESTS_SYSTEM_FAULTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class SystemFaults {
   bool Failed() const;
   // Fails call number `call` too.
   void FailAlso(int call);
+  // From now on each positioned read of the D88 file that reaches into bytes [begin, end) fails,
+  // with `error`, as a dump on a medium with a bad spot there does.
+  void MakeUnreadable(std::int64_t begin, std::int64_t end);
   // From now on each write takes at most `bytes` bytes; none at all, without an error, for 0.
   void LimitWrites(std::size_t bytes);
 

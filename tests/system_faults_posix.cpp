@@ -72,8 +72,9 @@ ssize_t Read(int descriptor, void* buffer, size_t count) {
 }
 
 ssize_t Pread(int descriptor, void* buffer, size_t count, off_t offset) {
-  return Hit("pread", SideOf(descriptor)) ? Fail<ssize_t>()
-                                          : Real().pread(descriptor, buffer, count, offset);
+  return HitRead("pread", SideOf(descriptor), offset, count)
+             ? Fail<ssize_t>()
+             : Real().pread(descriptor, buffer, count, offset);
 }
 
 ssize_t Write(int descriptor, const void* buffer, size_t count) {

@@ -24,6 +24,10 @@ struct FaultState {
   // What the writer opened only to look at a final name.
   std::set<std::intptr_t> look_handles;
   std::size_t write_limit = SIZE_MAX;
+  // Bytes [unreadable_begin, unreadable_end) of the D88 file: a positioned read of the reader's
+  // that reaches into them fails.
+  std::int64_t unreadable_begin = 0;
+  std::int64_t unreadable_end = 0;
 };
 
 namespace faults {
@@ -33,6 +37,9 @@ FaultState& State();
 const platform::SystemCalls& Real();
 // Records the call; true when it is the one to fail.
 bool Hit(const char* name, Side side, const std::string& path = "");
+// Records a positioned read of `count` bytes at `offset`; true when it is the one to fail or
+// reaches into the unreadable span.
+bool HitRead(const char* name, Side side, std::int64_t offset, std::size_t count);
 // Whose call one on `handle` is: the writer's for what it opened, else the reader's.
 Side SideOf(std::intptr_t handle);
 // The platform's table of calls that record themselves and fail as chosen.

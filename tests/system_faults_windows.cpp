@@ -45,8 +45,14 @@ HANDLE WINAPI FaultyCreateFile(LPCWSTR name, DWORD access, DWORD share,
 }
 
 BOOL WINAPI FaultyReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD got, LPOVERLAPPED at) {
-  return Hit("read_file", SideOf(Key(file))) ? Fail(FALSE)
-                                             : Real().read_file(file, buffer, count, got, at);
+  // Without an OVERLAPPED, a read of a stream, which has no offset to be unreadable at.
+  const std::int64_t offset =
+      at == nullptr ? -1
+                    : static_cast<std::int64_t>((static_cast<std::uint64_t>(at->OffsetHigh) << 32) |
+                                                at->Offset);
+  const bool fail = offset < 0 ? Hit("read_file", SideOf(Key(file)))
+                               : HitRead("read_file", SideOf(Key(file)), offset, count);
+  return fail ? Fail(FALSE) : Real().read_file(file, buffer, count, got, at);
 }
 
 BOOL WINAPI FaultyWriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD wrote,

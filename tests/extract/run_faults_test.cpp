@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,6 +275,39 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
   EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
+}
+
+// A dump whose medium is unreadable where no file lies, the middle of the User Disk: the
+// command line's run reads only what its cuts need, so it cuts every file whole and says nothing
+// of a failure. A run that describes every track reads there, and says so.
+TEST_F(RunFaults, ACommandLineRunCutsWholeADumpUnreadableWhereNoFileLies) {
+  const Image disk_b = LabelledDisk(kDiskBLabel);
+  const Image user = LabelledDisk(kUserDiskLabel);
+  WriteFile("disk.d88", Concat({disk_b, user}));
+  const std::int64_t user_start = static_cast<std::int64_t>(disk_b.Build().size());
+  PlantOutputs();
+  {
+    const SystemFaults none(0, 0);
+    const Run clean = RunTool();
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    clean_out_ = clean.out;
+  }
+  PlantOutputs();
+  {
+    SystemFaults bad_spot(0, IoError());
+    bad_spot.MakeUnreadable(user_start + user.TrackOffset(40), user_start + user.TrackOffset(60));
+    ExpectTruth(RunTool(), Outcome::kSameAsClean);
+    EXPECT_FALSE(bad_spot.Failed());
+    extract::Console console;
+    extract::Run describing(console, true);
+    const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(describing.Extract(2, argv).read_failed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCannotRead);
+    EXPECT_TRUE(bad_spot.Failed());
+  }
 }
 
 // A run that describes every track, as the web page's does: each read of the D88 file that fails,
