@@ -77,13 +77,9 @@ ConsoleText::ConsoleText() = default;
 ConsoleText::~ConsoleText() = default;
 
 bool IsConsole(std::FILE* stream) {
-  // Standard output and standard error, the only streams messages go to.
   static const bool output = isatty(STDOUT_FILENO) != 0;
   static const bool error = isatty(STDERR_FILENO) != 0;
-  if (stream == stdout) {
-    return output;
-  }
-  return stream == stderr ? error : isatty(fileno(stream)) != 0;
+  return stream == stdout ? output : error;
 }
 
 ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {

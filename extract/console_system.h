@@ -22,8 +22,9 @@ enum class ConsoleWrite {
   kFailed,  // a console, which did not take all of the text
 };
 
-// Whether `stream` is an interactive console, which gets text for a person; asked of the system
-// once per stream, as a run's streams stay what they are.
+// Whether `stream`, standard output or standard error (where messages go), is an interactive
+// console, which gets text for a person; asked of the system once per stream, as a run's streams
+// stay what they are.
 bool IsConsole(std::FILE* stream);
 
 // What writing text for a person takes beyond the stream: on POSIX systems the converter to the

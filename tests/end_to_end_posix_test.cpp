@@ -293,21 +293,41 @@ TEST_F(OnATerminal, TheCLocaleIsTakenForUtf8) {
   }
 }
 
-// A character set that cannot hold Japanese gets the bytes, as a pipe does: here ISO-8859-1,
-// from a locale made for the test where the C library is told to look (LOCPATH).
+// A character set that cannot hold Japanese gets the bytes, as a pipe does: ISO-8859-1, and one
+// the C library has no converter to, as a system without iconv's modules has for most sets (here
+// ASCII's character map under a name of its own). Each is a locale made for the test where the C
+// library is told to look (LOCPATH).
 TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
   const TempDir locales;
-  const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
-                              (locales / "en_US.ISO-8859-1").string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) {
-    GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
+  const std::string at = locales.path().string();
+  const std::string own_map = "'" + at + "/no-converter'";
+  const std::string make_own_map =
+      "zcat /usr/share/i18n/charmaps/ANSI_X3.4-1968.gz 2>/dev/null | sed 's/^<code_set_name> "
+      ".*/<code_set_name> D88CUT-NO-CONVERTER/' >" +
+      own_map;
+  struct Case {
+    const char* locale;
+    std::string charmap;
+  };
+  std::string unmade;
+  for (const Case& c : {Case{"en_US.ISO-8859-1", "ISO-8859-1"}, Case{"zz_ZZ", own_map}}) {
+    SCOPED_TRACE(c.locale);
+    const std::string command = make_own_map + " && localedef -i en_US -f " + c.charmap + " '" +
+                                at + "/" + c.locale + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      unmade += std::string(" ") + c.locale;
+      continue;
+    }
+    RunOptions out = Terminal(true, c.locale);
+    out.environment.push_back("LOCPATH=" + at);
+    EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
+    RunOptions err = Terminal(false, c.locale);
+    err.environment.push_back("LOCPATH=" + at);
+    EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
   }
-  RunOptions out = Terminal(true, "en_US.ISO-8859-1");
-  out.environment.push_back("LOCPATH=" + locales.path().string());
-  EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
-  RunOptions err = Terminal(false, "en_US.ISO-8859-1");
-  err.environment.push_back("LOCPATH=" + locales.path().string());
-  EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
+  if (!unmade.empty()) {
+    GTEST_SKIP() << "localedef cannot make these locales here:" << unmade;
+  }
 }
 
 // A full disk: the write fails at the device. The device is not removed.
