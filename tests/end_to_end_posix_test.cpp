@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -327,6 +328,132 @@ TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
   }
   if (!unmade.empty()) {
     GTEST_SKIP() << "localedef cannot make these locales here:" << unmade;
+  }
+}
+
+// Memory that runs out while a message for the terminal is put together (its text expanded and
+// converted) loses no message without a name or a number: that one goes out as its own bytes,
+// as it would to a pipe, and the run is no worse for it. Both streams on the terminal, each
+// allocation of a run that cuts Disk B failing once: every line the terminal shows is one the run
+// says, as the terminal's text or, the one whose assembly met the failure, as its own bytes; one
+// with a name is lost like a failed write and said as such; status 0 exactly when nothing was
+// lost or ran out.
+TEST_F(OnATerminal, MemoryThatRunsOutForAMessageLosesNoneWithoutAName) {
+  struct Line {
+    std::string text;   // as the terminal shows it, without the line end
+    std::string bytes;  // the message's own bytes, without the line end
+    bool named;         // a name is put in: no bytes of its own to fall back on
+  };
+  const auto line = [this](const std::string& utf8, const std::string& bytes, bool named) {
+    const std::string without_end = bytes.substr(0, bytes.size() - 1);
+    return Line{converts_ ? utf8 : without_end, without_end, named};
+  };
+  // The lines of the run, in order, and what memory that ran out may add.
+  std::vector<Line> run_lines = {line("Disk B を認識しました.", kDiskB, false)};
+  std::vector<Line> cannot_write;
+  for (const ExpectedFile& file : kDiskBFiles) {
+    const std::string cutting = "cutting ... " + file.name + "\n";
+    run_lines.push_back(line(cutting.substr(0, cutting.size() - 1), cutting, true));
+    cannot_write.push_back(
+        line(file.name + " を書き込めませんでした.", CannotWrite(file.name), true));
+  }
+  const Line out_of_memory = line("メモリが足りません.", kOutOfMemory, false);
+  const Line output_lost = line("標準出力に書き込めませんでした.", kCannotWriteOutput, false);
+  std::string clean;
+  for (const Line& each : run_lines) {
+    clean += each.text + "\r\n";
+  }
+  const auto shows = [](const Line& expected, const std::string& shown, bool& as_bytes) {
+    as_bytes = shown != expected.text && !expected.named && shown == expected.bytes;
+    return shown == expected.text || as_bytes;
+  };
+
+  const Bytes disk = LabelledDisk(kDiskBLabel).Build();
+  RunOptions options;
+  options.program = kMemoryHelperFile;
+  options.out = Output::kTerminal;
+  options.err = Output::kTerminal;
+  options.environment = {"LC_ALL=C.UTF-8"};
+  int fell_back = 0;  // runs that showed a line as its bytes and lost nothing
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    TempDir dir;
+    WriteFile(dir / kDiskFile, disk);
+    const RunResult run = RunTool({std::to_string(n), "once", kDiskFile}, dir.path(), options);
+    if (run.status >= 50) {
+      // The run made fewer allocations: it is the ordinary one, and the sweep is done.
+      EXPECT_EQ(run.status, 50);
+      EXPECT_EQ(run.out, clean);
+      break;
+    }
+    const int status = run.status;
+    EXPECT_TRUE(run.out.empty() ||
+                (run.out.size() >= 2 && run.out.substr(run.out.size() - 2) == "\r\n"))
+        << "a line without its end";
+    std::vector<bool> shown(run_lines.size(), false);
+    std::size_t next = 0;  // the run's lines come in order
+    int as_bytes = 0;
+    bool said_out_of_memory = false;
+    bool said_output_lost = false;
+    bool said_cannot_write = false;
+    for (std::size_t at = 0, end = 0; at < run.out.size(); at = end + 2) {
+      end = std::min(run.out.find("\r\n", at), run.out.size());
+      const std::string text = run.out.substr(at, end - at);
+      bool bytes = false;
+      bool known = false;
+      for (std::size_t i = next; i < run_lines.size() && !known; ++i) {
+        known = shows(run_lines[i], text, bytes);
+        if (known) {
+          shown[i] = true;
+          next = i + 1;
+        }
+      }
+      for (const Line& other : cannot_write) {
+        if (!known && shows(other, text, bytes)) {
+          known = said_cannot_write = true;
+        }
+      }
+      if (!known && shows(out_of_memory, text, bytes)) {
+        known = said_out_of_memory = true;
+      }
+      if (!known && shows(output_lost, text, bytes)) {
+        known = said_output_lost = true;
+      }
+      as_bytes += bytes ? 1 : 0;
+      EXPECT_TRUE(known) << "a line the run does not say: " << ::testing::PrintToString(text);
+    }
+    EXPECT_LE(as_bytes, 1) << "only one message met the failure";
+    const std::size_t missing =
+        static_cast<std::size_t>(std::count(shown.begin(), shown.end(), false));
+    if (said_out_of_memory) {
+      // The failure went to the run, not to a message: none is lost to it.
+      EXPECT_TRUE(status == 1 || status == 2) << status;
+      EXPECT_FALSE(said_output_lost);
+      if (status == 1) {
+        EXPECT_EQ(run.out, out_of_memory.text + "\r\n") << "the D88 file did not open";
+      }
+    } else {
+      EXPECT_FALSE(said_cannot_write) << "a file not written, and nothing said why";
+      EXPECT_LE(missing, 1U);
+      if (missing == 0) {
+        // Every line got out: nothing to fail the run for.
+        EXPECT_EQ(status, 0);
+        EXPECT_FALSE(said_output_lost) << "standard output took every line";
+        for (const ExpectedFile& file : kDiskBFiles) {
+          EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
+        }
+        fell_back += as_bytes;
+      } else {
+        const std::size_t lost =
+            static_cast<std::size_t>(std::find(shown.begin(), shown.end(), false) - shown.begin());
+        EXPECT_TRUE(run_lines[lost].named) << "a line without a name was lost";
+        EXPECT_EQ(status, 2);
+        EXPECT_TRUE(said_output_lost) << "a line lost in silence";
+      }
+    }
+  }
+  if (converts_) {
+    EXPECT_GT(fell_back, 0) << "no run showed a line as its own bytes";
   }
 }
 
