@@ -572,7 +572,7 @@ TEST_F(RunTest, AnUnreadableLabelLeavesOpenWhetherTheFileIsD88) {
     extract::Console console;
     extract::Run extraction(console);
     testing::internal::CaptureStderr();
-    const extract::RunAccount account = extraction.Extract(2, argv);
+    extract::RunAccount account = extraction.Extract(2, argv);
     err = testing::internal::GetCapturedStderr();
     return account;
   };

@@ -398,6 +398,7 @@ TEST_F(RunAccountTest, DescribedTracksListTheirOwnRecordsUpToALimit) {
   // Records of N 0 without data, each ID its own.
   const auto records = [](int count) {
     std::vector<Record> track;
+    track.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
       track.push_back({static_cast<std::uint8_t>(i >> 8),
                        0,
