@@ -139,7 +139,8 @@ TEST_F(CutFileTest, EmptyCutsWriteEmptyFiles) {
   EXPECT_EQ(fs::file_size(dir_ / "OUT"), 0U);
 }
 
-// The work buffer's size is the longest cut; skip and length together must fit in it.
+// The work buffer's size is the longest cut; skip and length together must fit in it. A cut that
+// does not is refused: nothing read, nothing written, and its account says so.
 TEST_F(CutFileTest, TheWorkBufferBoundsSkipAndLength) {
   constexpr int kBuffer = 0x55000;
   EXPECT_TRUE(Cut(0, 1, 0, kBuffer));
@@ -154,7 +155,16 @@ TEST_F(CutFileTest, TheWorkBufferBoundsSkipAndLength) {
        {Case{"one byte over", 0, kBuffer + 1}, Case{"skip and length over", 1, kBuffer},
         Case{"negative length", 0, -1}, Case{"negative skip", -1, 256}}) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(Cut(0, 1, c.skip, c.length));
+    // After a whole cut, whose account the run's file account held last.
+    EXPECT_TRUE(Cut(0, 1, 0, 512));
+    fs::remove(dir_ / "OUT");
+    testing::internal::CaptureStderr();
+    const extract::FileAccount& file = run_.CutFile("OUT", {0, 1, c.length}, c.skip);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(file.write, extract::WriteOutcome::kCannotWrite);
+    EXPECT_EQ(file.kept, 0);
+    EXPECT_TRUE(file.sectors.empty());
+    EXPECT_EQ(file.stop, extract::StopReason::kNone);
     EXPECT_FALSE(fs::exists(dir_ / "OUT"));
   }
 }
@@ -541,6 +551,46 @@ TEST_F(RunTest, AFileThatCannotBeD88IsSaidSo) {
     EXPECT_EQ(run.err, ImageCutShort(second ? 2 : 1, image_size, image_size - 1000) + short_reads);
     ExpectFiles(files);
   }
+}
+
+// A file whose first header is not a D88 header, and whose label sector cannot be read: the
+// failure leaves open whether it is a D88 file, which the account (the web page's) says, where the
+// same file read cleanly cannot be one.
+TEST_F(RunTest, AnUnreadableLabelLeavesOpenWhetherTheFileIsD88) {
+  Image odd;
+  odd.media_type = 0x55;
+  // Far from the file's start and end, which opening it and the look for its end read.
+  constexpr std::size_t kFiller = 70000;
+  Bytes label(256, 0);
+  const std::string unknown = "NOT A KNOWN DISK";
+  std::copy(unknown.begin(), unknown.end(), label.begin());
+  odd.tracks[0] = {{0, 0, 1, 1, Bytes(kFiller, 0x11), {}, {}}, {0, 0, 17, 1, label, {}, {}}};
+  odd.tracks[1] = {{0, 1, 1, 1, Bytes(kFiller, 0x22), {}, {}}};
+  WriteFile(dir_ / "odd.d88", odd.Build());
+  const auto run = [](std::string& err) {
+    const char* const argv[] = {"d88cut", "odd.d88", nullptr};
+    extract::Console console;
+    extract::Run extraction(console);
+    testing::internal::CaptureStderr();
+    extract::RunAccount account = extraction.Extract(2, argv);
+    err = testing::internal::GetCapturedStderr();
+    return account;
+  };
+  std::string err;
+  const extract::RunAccount clean = run(err);
+  EXPECT_TRUE(clean.not_a_d88_file);
+  EXPECT_EQ(err, NotD88File());
+
+  const std::int64_t label_data =
+      static_cast<std::int64_t>(odd.TrackOffset(0) + 2 * kRecordHeaderBytes + kFiller);
+  SystemFaults bad_spot(0, IoError());
+  bad_spot.MakeUnreadable(label_data, label_data + 256);
+  const extract::RunAccount spoilt = run(err);
+  EXPECT_TRUE(bad_spot.Failed());
+  EXPECT_TRUE(spoilt.read_failed);
+  EXPECT_FALSE(spoilt.not_a_d88_file);
+  EXPECT_EQ(err, kCannotRead);
+  EXPECT_EQ(extract::ExitStatus(spoilt), extract::kExitIncomplete);
 }
 
 // A disk is recognised by its label sector alone: after Disk A is cut, the work buffer holds

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ class RunAccountTest : public ::testing::Test {
     WriteFile(name, d88);
     const char* const argv[] = {"d88cut", name.c_str(), nullptr};
     extract::Console console;
-    extract::Run run(console, describe_tracks);
+    // A run describes tracks only when asked to.
+    extract::Run run = describe_tracks ? extract::Run(console, true) : extract::Run(console);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     RunAccount account = run.Extract(2, argv);
@@ -252,6 +255,110 @@ TEST_F(RunAccountTest, EachImageHasItsKindOrNone) {
   EXPECT_TRUE(missing.images.empty());
 }
 
+// What each image's account holds of its header and its label sector, as the web page shows it:
+// a known disk, an unknown one, a label record missing, one with no data, one shorter than a
+// label, one just long enough, and an image the file ends inside.
+TEST_F(RunAccountTest, EachImageAccountsForItsHeaderAndLabel) {
+  const auto label_of = [](const std::string& label, std::size_t size) {
+    Image image = LabelOnly(label);
+    image.tracks[0][0].data.resize(size);
+    return image;
+  };
+  struct Case {
+    const char* what;
+    Image image;
+    const char* kind;  // null: none
+    bool found;
+    int data_size;
+    bool whole;
+  };
+  Image no_label;
+  no_label.tracks[0] = {{0, 0, 1, 1, SectorPattern(0, 1), {}, {}}};
+  std::vector<Case> cases = {
+      {"Disk A", LabelledDisk(kDiskALabel), "Disk A", true, 256, true},
+      {"an unknown label", label_of("NOT A KNOWN DISK", 256), nullptr, true, 256, true},
+      {"no label record", no_label, nullptr, false, 0, false},
+      {"a label record without data", label_of(kUserDiskLabel, 0), nullptr, true, 0, false},
+      {"a label of 15 bytes", label_of(kUserDiskLabel, 15), nullptr, true, 15, false},
+      {"a label of 16 bytes", label_of(kUserDiskLabel, 16), "User Disk", true, 16, true},
+      {"cut short", LabelOnly(kDiskBLabel), "Disk B", true, 256, true},
+  };
+  std::vector<Image> images;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Image& image = cases[i].image;
+    image.name = "IMAGE " + std::to_string(i);
+    image.media_type = i % 2 == 0 ? 0x10 : 0x20;
+    images.push_back(image);
+  }
+  Bytes d88 = Concat(images);
+  constexpr std::size_t kCut = 100;
+  d88.resize(d88.size() - kCut);
+  const RunAccount account = Account(d88);
+  ASSERT_EQ(account.images.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const ImageAccount& image = account.images[i];
+    const std::uint32_t size = static_cast<std::uint32_t>(c.image.Build().size());
+    EXPECT_EQ(image.index, static_cast<int>(i));
+    EXPECT_STREQ(image.name.data(), c.image.name.c_str());
+    EXPECT_EQ(image.media_type, c.image.media_type);
+    EXPECT_EQ(image.disk_size, size);
+    EXPECT_EQ(image.held, static_cast<std::int64_t>(i + 1 < cases.size() ? size : size - kCut));
+    if (c.kind == nullptr) {
+      EXPECT_EQ(image.kind, nullptr);
+    } else {
+      ASSERT_NE(image.kind, nullptr);
+      EXPECT_STREQ(image.kind->name, c.kind);
+    }
+    const extract::SectorUse& label = image.label;
+    EXPECT_EQ(label.slot, 0);
+    EXPECT_EQ(label.c, 0);
+    EXPECT_EQ(label.h, 0);
+    EXPECT_EQ(label.r, 17);
+    EXPECT_EQ(label.n, 1);
+    EXPECT_EQ(label.found, c.found);
+    EXPECT_EQ(label.data_size, c.data_size);
+    EXPECT_EQ(label.whole, c.whole);
+  }
+}
+
+// An image's account starts afresh when the image is selected: it holds nothing of the image
+// selected before, even one whose account never joined the run's.
+TEST_F(RunAccountTest, SelectingAnImageStartsItsAccountAfresh) {
+  WriteFile("disk.d88", Concat({LabelledDisk(kDiskALabel), StandardDisk()}));
+  extract::Console console;
+  extract::Run run(console);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(run.Open("disk.d88"));
+  run.SelectImage(0);
+  run.CutFile("OUT", {20, 1, 512});
+  run.SelectImage(1);
+  run.FinishImage();
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(run.Account().images.size(), 1U);
+  const ImageAccount& image = run.Account().images[0];
+  EXPECT_EQ(image.index, 1);
+  EXPECT_EQ(image.kind, nullptr);
+  EXPECT_TRUE(image.files.empty());
+}
+
+// A run whose D88 file opened, then another that does not, is a run that did not open.
+TEST_F(RunAccountTest, ASecondOpenThatFailsLeavesTheRunUnopened) {
+  WriteFile("disk.d88", LabelOnly(kUserDiskLabel).Build());
+  extract::Console console;
+  extract::Run run(console);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(run.Open("disk.d88"));
+  EXPECT_TRUE(run.Account().opened);
+  EXPECT_FALSE(run.Open("missing.d88"));
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(run.Account().opened);
+  EXPECT_EQ(extract::ExitStatus(run.Account()), extract::kExitFailure);
+}
+
 // Asked to, the run lists every record of every slot that a look-up reaches, with what the dump
 // says of it; a later record of an ID is marked, and no read gets it.
 TEST_F(RunAccountTest, DescribedTracksHoldEveryRecordALookUpReaches) {
@@ -283,6 +390,52 @@ TEST_F(RunAccountTest, DescribedTracksHoldEveryRecordALookUpReaches) {
   EXPECT_TRUE(records[1].health.Deleted());
   EXPECT_TRUE(records[2].health.differing_copy);
   EXPECT_TRUE(records[3].health.Sound());
+}
+
+// A track is listed up to 1,024 records, however many it holds; a track listed after a longer
+// one holds only its own records, here one whose ID the track before also has.
+TEST_F(RunAccountTest, DescribedTracksListTheirOwnRecordsUpToALimit) {
+  // Records of N 0 without data, each ID its own.
+  const auto records = [](int count) {
+    std::vector<Record> track;
+    track.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      track.push_back({static_cast<std::uint8_t>(i >> 8),
+                       0,
+                       static_cast<std::uint8_t>(i & 0xFF),
+                       0,
+                       {},
+                       {},
+                       {}});
+    }
+    return track;
+  };
+  struct Case {
+    int slot;
+    int records;
+    std::size_t listed;
+  };
+  const Case cases[] = {{2, 1025, 1024}, {3, 1024, 1024}, {4, 1, 1}};
+  Image disk;
+  for (const Case& c : cases) {
+    disk.tracks[c.slot] = records(c.records);
+  }
+  disk.tracks[4][0].r = 1;  // the ID of slot 3's second record
+  const RunAccount account = Account(disk.Build(), "disk.d88", true);
+  ASSERT_EQ(account.images.size(), 1U);
+  const std::vector<extract::TrackRecords>& tracks = account.images[0].tracks;
+  ASSERT_EQ(tracks.size(), std::size(cases));
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(tracks[i].slot, c.slot);
+    ASSERT_EQ(tracks[i].records.size(), c.listed);
+    for (std::size_t k = 0; k < c.listed; ++k) {
+      const extract::TrackRecord& record = tracks[i].records[k];
+      EXPECT_EQ(record.later_copy, false);
+      EXPECT_EQ(record.c * 256 + record.r, c.slot == 4 ? 1 : static_cast<int>(k));
+    }
+  }
 }
 
 // The exit status from the account alone.
