@@ -79,7 +79,7 @@ ConsoleText::~ConsoleText() = default;
 bool IsConsole(std::FILE* stream) {
   static const bool output = isatty(STDOUT_FILENO) != 0;
   static const bool error = isatty(STDERR_FILENO) != 0;
-  return stream == stdout ? output : error;
+  return fileno(stream) == STDOUT_FILENO ? output : error;
 }
 
 ConsoleWrite ConsoleText::Write(std::FILE* stream, const Message& message) {
