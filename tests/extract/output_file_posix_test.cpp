@@ -71,6 +71,30 @@ TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
+// A symbolic link is replaced as a new name is given its file, with a new file's bits, whatever
+// bits the file it led to has: the link goes, that file stays as it was.
+TEST(WriteOutputFile, AFileThatReplacesALinkGetsANewFilesBits) {
+  const FileModeMask mask(022);
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+    TempDir dir;
+    if (!dangling) {
+      PlantFile(dir / "other");
+      ASSERT_EQ(chmod((dir / "other").c_str(), 0600), 0);
+    }
+    fs::create_symlink("other", dir / "OUT");
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::regular);
+    EXPECT_EQ(Mode(dir / "OUT"), 0644U);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_EQ(fs::exists(dir / "other"), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(Mode(dir / "other"), 0600U);
+    }
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // Until it takes the place of the file it replaces, the new file is the user's alone: a private
 // file's bytes are never open to others on the way.
 TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
