@@ -519,8 +519,12 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
     return written;
   }
   result = WriteResult::kCannotWrite;
-  if (first.exists) {
+  if (first.regular) {
     result = WriteNamed(name, data, size, first, first.mode, first.mode, keep, left);
+  } else if (first.exists) {
+    // A link goes, and what it led to keeps its bits: the new file's are a new one's.
+    result = WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep,
+                        left);
   } else {
     const int descriptor = OpenUnnamed(name, kNewFileMode);
     if (descriptor >= 0) {

@@ -57,7 +57,7 @@ int ExchangeAfterAChange(const char* one, const char* other) {
 int RenameNoReplaceAfterAChange(const char* from, const char* to) {
   BeforePlacing(to);
   return intercepted->no_rename_no_replace
-             ? Lacking(true, EINVAL)
+             ? Lacking(true, intercepted->rename_no_replace_error)
              : platform::RealSystemCalls().rename_no_replace(from, to);
 }
 

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <vector>
 
@@ -22,9 +24,10 @@ struct Intercepted {
   std::function<void()> before_placing;
   // What the file system lacks, as FUSE, bindfs, FAT and exFAT lack it.
   bool no_unnamed_files = false;      // O_TMPFILE: EOPNOTSUPP
-  bool no_rename_no_replace = false;  // RENAME_NOREPLACE: EINVAL
-  bool no_links = false;              // link(2): EPERM
-  bool no_exchange = false;           // RENAME_EXCHANGE: EINVAL
+  bool no_rename_no_replace = false;  // RENAME_NOREPLACE: rename_no_replace_error
+  int rename_no_replace_error = EINVAL;
+  bool no_links = false;     // link(2): EPERM
+  bool no_exchange = false;  // RENAME_EXCHANGE: EINVAL
 };
 
 // Puts the stand-ins in the table for as long as it lives.

@@ -77,32 +77,42 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
 // the final name meanwhile (the exchange back then fails), with no replace; what can go back
 // neither way stays under the hidden name, and is named.
 TEST(WriteOutputFile, WhatTheExchangeTookOutIsPutBackOrNamed) {
+  const auto folder = [](const fs::path& out) {
+    fs::remove(out);
+    fs::create_directory(out);
+  };
+  const auto fifo = [](const fs::path& out) {
+    fs::remove(out);
+    ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+  };
   struct Race {
     const char* what;
-    std::function<void(const fs::path& out)> before_putting_back;
+    std::function<void(const fs::path& out)> before_the_exchange;
+    std::function<void(const fs::path& out, Intercepted& state)> before_putting_back;
     fs::file_type under_the_name;
     fs::file_type left_behind;  // fs::file_type::none: nothing
   };
   const std::vector<Race> races = {
-      {"the new file removed", [](const fs::path& out) { fs::remove(out); },
+      {"the new file removed", folder, [](const fs::path& out, Intercepted&) { fs::remove(out); },
        fs::file_type::directory, fs::file_type::none},
-      {"the new file swapped for a FIFO",
-       [](const fs::path& out) {
+      {"the new file swapped for a FIFO", folder,
+       [&fifo](const fs::path& out, Intercepted&) { fifo(out); }, fs::file_type::directory,
+       fs::file_type::fifo},
+      {"the new file removed and the name taken again, over a FIFO", fifo,
+       [](const fs::path& out, Intercepted& state) {
          fs::remove(out);
-         ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+         state.before_placing = [out] { PlantFile(out); };
        },
-       fs::file_type::directory, fs::file_type::fifo},
+       fs::file_type::regular, fs::file_type::fifo},
   };
   for (const Race& race : races) {
     SCOPED_TRACE(race.what);
     TempDir dir;
     PlantFile(dir / "OUT");
     Intercept intercept;
-    intercept.state.before_exchanges = {[&] {
-                                          fs::remove(dir / "OUT");
-                                          fs::create_directory(dir / "OUT");
-                                        },
-                                        [&] { race.before_putting_back(dir / "OUT"); }};
+    intercept.state.before_exchanges = {
+        [&] { race.before_the_exchange(dir / "OUT"); },
+        [&] { race.before_putting_back(dir / "OUT", intercept.state); }};
     const extract::WrittenFile written = WriteAndSee(dir / "OUT");
     EXPECT_EQ(written.result, WriteResult::kNotAFile);
     EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), race.under_the_name);
@@ -181,6 +191,69 @@ TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
       } else {
         EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
       }
+    }
+  }
+}
+
+// Every kind of file system takes a new name's file and one that replaces a file, also where the
+// name goes between the look and the exchange of names: the new file then takes the empty name.
+// A call that replaces nothing and fails for want of support is made another way; one that fails
+// otherwise is a failure, and the name stays absent.
+TEST(WriteOutputFile, EveryKindOfFileSystemTakesTheFile) {
+  struct FileSystem {
+    const char* what;
+    bool no_unnamed_files;
+    bool no_rename_no_replace;
+    int rename_no_replace_error;
+    bool no_links;
+    bool no_exchange;
+    WriteResult result;
+  };
+  struct Start {
+    const char* what;
+    bool file;
+    bool goes_before_the_exchange;
+  };
+  for (const FileSystem& system : {
+           FileSystem{"ext4, tmpfs", false, false, 0, false, false, WriteResult::kWritten},
+           FileSystem{"FUSE with renameat2", true, false, 0, false, false, WriteResult::kWritten},
+           FileSystem{"bindfs", true, true, EINVAL, false, true, WriteResult::kWritten},
+           FileSystem{"no RENAME_NOREPLACE call", true, true, ENOSYS, false, true,
+                      WriteResult::kWritten},
+           FileSystem{"no RENAME_NOREPLACE flag", true, true, EOPNOTSUPP, false, true,
+                      WriteResult::kWritten},
+           FileSystem{"FAT, exFAT", true, true, EINVAL, true, true, WriteResult::kWritten},
+           FileSystem{"a failing disk", true, true, EIO, false, true, WriteResult::kCannotWrite},
+           FileSystem{"a folder the user may not write", true, true, EACCES, false, true,
+                      WriteResult::kCannotWrite},
+       }) {
+    for (const Start& start : {Start{"no file", false, false}, Start{"a file", true, false},
+                               Start{"a file that goes", true, true}}) {
+      SCOPED_TRACE(testing::Message() << system.what << ", " << start.what);
+      TempDir dir;
+      if (start.file) {
+        PlantFile(dir / "OUT");
+      }
+      Intercept intercept;
+      intercept.state.no_unnamed_files = system.no_unnamed_files;
+      intercept.state.no_rename_no_replace = system.no_rename_no_replace;
+      intercept.state.rename_no_replace_error = system.rename_no_replace_error;
+      intercept.state.no_links = system.no_links;
+      intercept.state.no_exchange = system.no_exchange;
+      if (start.goes_before_the_exchange) {
+        intercept.state.before_exchanges = {[&dir] { fs::remove(dir / "OUT"); }};
+      }
+      const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+      // A file there is replaced by an exchange or a rename, which the failing call is not.
+      const bool placed_otherwise = start.file && !start.goes_before_the_exchange;
+      EXPECT_EQ(written.result, placed_otherwise ? WriteResult::kWritten : system.result);
+      if (written.result == WriteResult::kWritten) {
+        EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+      } else {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "OUT")));
+      }
+      EXPECT_FALSE(written.left.any);
+      EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
     }
   }
 }

@@ -71,6 +71,30 @@ TEST(WriteOutputFile, KeepsThePermissionBitsOfWhatItReplaces) {
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
+// A symbolic link is replaced as a new name is given its file, with a new file's bits, whatever
+// bits the file it led to has: the link goes, that file stays as it was.
+TEST(WriteOutputFile, AFileThatReplacesALinkGetsANewFilesBits) {
+  const FileModeMask mask(022);
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+    TempDir dir;
+    if (!dangling) {
+      PlantFile(dir / "other");
+      ASSERT_EQ(chmod((dir / "other").c_str(), 0600), 0);
+    }
+    fs::create_symlink("other", dir / "OUT");
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_EQ(fs::symlink_status(dir / "OUT").type(), fs::file_type::regular);
+    EXPECT_EQ(Mode(dir / "OUT"), 0644U);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_EQ(fs::exists(dir / "other"), !dangling);
+    if (!dangling) {
+      EXPECT_EQ(Mode(dir / "other"), 0600U);
+    }
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // Until it takes the place of the file it replaces, the new file is the user's alone: a private
 // file's bytes are never open to others on the way.
 TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
@@ -91,14 +115,22 @@ TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
 // the new file kept the private bits it was made with, the file system holds bits, and a refused
 // change is a failure: the file would stay private.
 mode_t bits_given = 0;  // what the stand-in fstat says the file system gave; 0 for the truth
-int refusal = 0;
+int refusal = 0;        // 0: the change is made
+bool fstat_fails = false;
 
-int RefusedFchmod(int /*descriptor*/, mode_t /*mode*/) {
+int RefusedFchmod(int descriptor, mode_t mode) {
+  if (refusal == 0) {
+    return platform::RealSystemCalls().fchmod(descriptor, mode);
+  }
   errno = refusal;
   return -1;
 }
 
 int FstatGiving(int descriptor, struct stat* status) {
+  if (fstat_fails) {
+    errno = EIO;
+    return -1;
+  }
   const int result = platform::RealSystemCalls().fstat(descriptor, status);
   if (result == 0 && bits_given != 0) {
     status->st_mode = (status->st_mode & ~mode_t{07777}) | bits_given;
@@ -107,19 +139,23 @@ int FstatGiving(int descriptor, struct stat* status) {
 }
 
 // The new file is made with its final bits, so a change is asked for only where the umask takes
-// away bits that the replaced file has (0666 under 022).
+// away bits that the replaced file has (0666 under 022). A change that is made needs no look at
+// what the file got, which could fail.
 TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) {
   struct Case {
     const char* what;
     int refusal;
     mode_t bits_given;
+    bool fstat_fails;
     WriteResult result;
   };
   const mode_t saved_mask = umask(022);
-  for (const Case& c : {Case{"FAT through FUSE", ENOSYS, 0755, WriteResult::kWritten},
-                        Case{"vfat", EPERM, 0755, WriteResult::kWritten},
-                        Case{"a file system with bits", ENOSYS, 0, WriteResult::kCannotWrite},
-                        Case{"another with bits", EPERM, 0, WriteResult::kCannotWrite}}) {
+  for (const Case& c :
+       {Case{"FAT through FUSE", ENOSYS, 0755, false, WriteResult::kWritten},
+        Case{"vfat", EPERM, 0755, false, WriteResult::kWritten},
+        Case{"a file system with bits", ENOSYS, 0, false, WriteResult::kCannotWrite},
+        Case{"another with bits", EPERM, 0, false, WriteResult::kCannotWrite},
+        Case{"a change made, a look that would fail", 0, 0, true, WriteResult::kWritten}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     PlantFile(dir / "OUT");
@@ -127,12 +163,16 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
     const platform::SystemCalls saved = platform::system_calls;
     refusal = c.refusal;
     bits_given = c.bits_given;
+    fstat_fails = c.fstat_fails;
     platform::system_calls.fchmod = RefusedFchmod;
     platform::system_calls.fstat = FstatGiving;
     const WriteResult result = Write(dir / "OUT");
     platform::system_calls = saved;
     EXPECT_EQ(result, c.result);
     EXPECT_TRUE(SameBytes(result == WriteResult::kWritten ? kNew : kOld, ReadFile(dir / "OUT")));
+    if (result == WriteResult::kWritten && c.refusal == 0) {
+      EXPECT_EQ(Mode(dir / "OUT"), 0666U);
+    }
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
   umask(saved_mask);

@@ -31,6 +31,8 @@ std::vector<Kill> Kills() {
   // number the process ends with is not the program's: natively only.
   if (kEmulator[0][0] == '\0') {
     kills.push_back({"SIGRTMIN + 1", SIGRTMIN + 1, false, true, 128 + SIGRTMIN + 1});
+    // The last of them, the end of the range the handler takes.
+    kills.push_back({"SIGRTMAX", SIGRTMAX, false, true, 128 + SIGRTMAX});
   }
 #endif
   return kills;
