@@ -345,6 +345,37 @@ TEST_F(RunAccountTest, SelectingAnImageStartsItsAccountAfresh) {
   EXPECT_TRUE(image.files.empty());
 }
 
+// A run that opens no D88 file, for a usage error or a path that does not open, accounts for
+// no image and no disk: the page shows nothing of one.
+TEST_F(RunAccountTest, ARunThatOpensNothingAccountsForNothing) {
+  fs::create_directory("folder.d88");
+  struct Case {
+    const char* what;
+    int argc;
+    const char* path;
+    bool usage_error;
+  };
+  for (const Case& c : {Case{"no path", 1, nullptr, true}, Case{"two paths", 3, "a", true},
+                        Case{"a missing file", 2, "missing.d88", false},
+                        Case{"a folder", 2, "folder.d88", false}}) {
+    SCOPED_TRACE(c.what);
+    const char* const argv[] = {"d88cut", c.path, c.path, nullptr};
+    extract::Console console;
+    extract::Run run(console);
+    testing::internal::CaptureStderr();
+    const RunAccount& account = run.Extract(c.argc, argv);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(account.usage_error, c.usage_error);
+    EXPECT_FALSE(account.opened);
+    EXPECT_EQ(account.images_looked_at, 0);
+    EXPECT_TRUE(account.images.empty());
+    EXPECT_FALSE(account.known);
+    EXPECT_FALSE(account.not_a_d88_file);
+    EXPECT_FALSE(account.read_failed);
+    EXPECT_EQ(extract::ExitStatus(account), extract::kExitFailure);
+  }
+}
+
 // A run whose D88 file opened, then another that does not, is a run that did not open.
 TEST_F(RunAccountTest, ASecondOpenThatFailsLeavesTheRunUnopened) {
   WriteFile("disk.d88", LabelOnly(kUserDiskLabel).Build());
