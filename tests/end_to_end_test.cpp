@@ -642,8 +642,11 @@ TEST_F(EndToEnd, MemoryThatRunsOutIsAnswered) {
           EXPECT_TRUE(now == old || SameBytes(Contents(file), now)) << file.name;
           replaced += now == old ? 0 : 1;
           if (now == old && std::string(mode) == "once") {
-            EXPECT_TRUE(said_at != std::string::npos ||
-                        run.err.find(Lines(CannotWrite(file.name))) != std::string::npos)
+            // A file whose cut was begun is named; one never begun is kept by the memory said.
+            const bool begun =
+                run.out.find(Lines("cutting ... " + file.name + "\n")) != std::string::npos;
+            EXPECT_TRUE(begun ? run.err.find(Lines(CannotWrite(file.name))) != std::string::npos
+                              : said_at != std::string::npos)
                 << file.name << " kept, and nothing said why";
           }
         }
