@@ -447,7 +447,7 @@ TEST_F(EndToEnd, PipesAndFifosAreCutLikeAFile) {
 // standard error costs a completed run its status 0 too; a usage error or a file that cannot be
 // opened keeps its status 1 whatever becomes of its message.
 TEST_F(EndToEnd, LostMessagesAreAFailure) {
-  enum class Run { kDiskA, kShortDiskA, kNoKnownDisk, kUsage, kMissing };
+  enum class Run { kDiskA, kShortDiskA, kNoteLast, kNoKnownDisk, kUsage, kMissing };
   struct Case {
     const char* what;
     Run run;
@@ -459,6 +459,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
   const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
   const std::string short_read = ShortRead("MA004", 4096, 0);
   const std::string no_known_disk = NoKnownDisk(1);
+  const std::string deleted_last = SectorDeleted("MB002", 29, 0, 6);
   const Case cases[] = {
       {"standard output full", Run::kDiskA, Output::kFull, Output::kFile, 2, kCannotWriteOutput},
       {"standard output closed", Run::kDiskA, Output::kClosed, Output::kFile, 2,
@@ -467,6 +468,10 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
        kCannotWriteOutput},
       {"short file, standard output full", Run::kShortDiskA, Output::kFull, Output::kFile, 2,
        short_read + kCannotWriteOutput},
+      // The note's flush of standard output is the one that fails: nothing is left to flush at
+      // the end, where only the stream's error flag tells.
+      {"a note after the last line, standard output full", Run::kNoteLast, Output::kFull,
+       Output::kFile, 2, deleted_last + kCannotWriteOutput},
       {"both full", Run::kDiskA, Output::kFull, Output::kFull, 2, ""},
       {"standard error closed", Run::kDiskA, Output::kFile, Output::kClosed, 0, ""},
       {"standard error full", Run::kDiskA, Output::kFile, Output::kFull, 0, ""},
@@ -491,6 +496,8 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
   };
   Image short_disk = LabelledDisk(kDiskALabel);
   short_disk.tracks[69].erase(short_disk.tracks[69].begin());  // slot 69 R1: MA004 reads nothing
+  Image note_last = LabelledDisk(kDiskALabel);
+  note_last.tracks[58][5].deleted_mark = 0x10;  // slot 58 R6: in MB002, the last file
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!HasFullDevice() && (c.out == Output::kFull || c.err == Output::kFull)) {
@@ -508,6 +515,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
     } else {
       WriteFile(dir / kDiskFile, c.run == Run::kDiskA        ? LabelledDisk(kDiskALabel).Build()
                                  : c.run == Run::kShortDiskA ? short_disk.Build()
+                                 : c.run == Run::kNoteLast   ? note_last.Build()
                                                              : StandardDisk().Build());
     }
     const RunResult run = RunTool(args, dir.path(), options);
@@ -525,7 +533,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
         EXPECT_TRUE(SameBytes(Contents(file), ReadFile(dir / file.name))) << file.name;
       }
     }
-    const bool cut = c.run == Run::kDiskA || c.run == Run::kShortDiskA;
+    const bool cut = c.run == Run::kDiskA || c.run == Run::kShortDiskA || c.run == Run::kNoteLast;
     const bool opened = cut || c.run == Run::kNoKnownDisk;
     EXPECT_EQ(ListDir(dir.path()).size(), cut ? kDiskAFiles.size() + 1 : opened ? 1U : 0U);
   }
