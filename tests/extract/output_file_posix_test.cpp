@@ -1,5 +1,5 @@
 // Tests of the output writer on POSIX systems: the permission bits it keeps and gives, and a new
-// file on descriptor 0.
+// file on descriptor 0, over a file and under a new name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,21 +178,42 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
   umask(saved_mask);
 }
 
-// With standard input closed, the new file may be descriptor 0: it is written like any other.
-// An interruption that an earlier call left in errno does not make its open look interrupted.
+// An open that succeeds and leaves an interruption in errno, as a successful call may.
+int OpenLeavingAnInterruption(const char* path, int flags, mode_t mode) {
+  const int descriptor = platform::RealSystemCalls().open(path, flags, mode);
+  if (descriptor >= 0) {
+    errno = EINTR;
+  }
+  return descriptor;
+}
+
+// With standard input closed, the new file may be descriptor 0: it is written like any other,
+// over a file that is there and under a new name (made without a name where the system can), and
+// given back once written. An interruption in errno, from an earlier call or the open itself,
+// does not make its open look interrupted.
 TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
-  TempDir dir;
-  PlantFile(dir / "OUT");
-  const int saved = dup(0);
-  ASSERT_GE(saved, 0);
-  close(0);
-  errno = EINTR;
-  const WriteResult result = Write(dir / "OUT");
-  dup2(saved, 0);
-  close(saved);
-  EXPECT_EQ(result, WriteResult::kWritten);
-  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
-  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    const platform::SystemCalls saved_calls = platform::system_calls;
+    platform::system_calls.open = OpenLeavingAnInterruption;
+    close(0);
+    errno = EINTR;
+    const WriteResult result = Write(dir / "OUT");
+    const bool zero_held = fcntl(0, F_GETFD) >= 0;
+    dup2(saved, 0);
+    close(saved);
+    platform::system_calls = saved_calls;
+    EXPECT_EQ(result, WriteResult::kWritten);
+    EXPECT_FALSE(zero_held);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
