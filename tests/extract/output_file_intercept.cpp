@@ -38,7 +38,7 @@ void BeforePlacing(const char* to) {
 int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
 #if defined(O_TMPFILE)
   if ((flags & O_TMPFILE) == O_TMPFILE && intercepted->no_unnamed_files) {
-    return Lacking(true, EOPNOTSUPP);
+    return Lacking(true, intercepted->unnamed_files_error);
   }
 #endif
   return platform::RealSystemCalls().open(path, flags, mode);

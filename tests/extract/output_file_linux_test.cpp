@@ -264,6 +264,39 @@ TEST(WriteOutputFile, EveryKindOfFileSystemTakesTheFile) {
   }
 }
 
+// A new name's file is made under a hidden name where the open of one without a name fails for
+// want of the flag: EISDIR from a kernel that does not know it, EOPNOTSUPP (ENOTSUP) from a file
+// system that cannot, EINVAL from one that answers so. Any other failure is the write's.
+TEST(WriteOutputFile, ANewNamesFileIsMadeWithANameWhereNoneCanBeMadeWithout) {
+  struct Refusal {
+    const char* what;
+    int error;
+    WriteResult result;
+  };
+  for (const Refusal& refusal : {
+           Refusal{"a kernel without O_TMPFILE", EISDIR, WriteResult::kWritten},
+           Refusal{"a file system without it", EOPNOTSUPP, WriteResult::kWritten},
+           Refusal{"a file system that does not know the flag", EINVAL, WriteResult::kWritten},
+           Refusal{"a failing disk", EIO, WriteResult::kCannotWrite},
+           Refusal{"a folder the user may not write", EACCES, WriteResult::kCannotWrite},
+       }) {
+    SCOPED_TRACE(refusal.what);
+    TempDir dir;
+    Intercept intercept;
+    intercept.state.no_unnamed_files = true;
+    intercept.state.unnamed_files_error = refusal.error;
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, refusal.result);
+    if (refusal.result == WriteResult::kWritten) {
+      EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    }
+    EXPECT_EQ(ListDir(dir.path()), refusal.result == WriteResult::kWritten
+                                       ? std::vector<std::string>{"OUT"}
+                                       : std::vector<std::string>{});
+    EXPECT_FALSE(written.left.any);
+  }
+}
+
 // Exit statuses of the child that writes in a root folder of its own.
 constexpr int kChildWrote = 0;
 constexpr int kChildDidNotWrite = 1;
