@@ -1,5 +1,5 @@
-// Tests of the output writer on POSIX systems: the permission bits it keeps and gives, and a new
-// file on descriptor 0, over a file and under a new name.
+// Tests of the output writer on POSIX systems: the permission bits it keeps and gives, the
+// descriptors it gives back, and a new file on descriptor 0, over a file and under a new name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "output_file_fixture.h"
 #include "output_file_intercept.h"
 #include "platform/system_calls.h"
+#include "system_faults.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -176,6 +177,47 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
   umask(saved_mask);
+}
+
+// The lowest descriptor free, which the next open takes: a descriptor left open takes it first.
+int LowestFreeDescriptor() {
+  const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  close(descriptor);
+  return descriptor;
+}
+
+// Every write gives back the descriptors it opened, whole or failed at any of its calls, over a
+// file and under a new name: a run writes many files.
+TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    const auto reset = [&] {
+      std::error_code error;
+      fs::remove(dir / "OUT", error);
+      if (there) {
+        PlantFile(dir / "OUT");
+      }
+    };
+    reset();
+    std::size_t calls = 0;
+    {
+      const SystemFaults none(0, 0);
+      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      calls = none.Calls().size();
+    }
+    for (std::size_t n = 0; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "call " << n << " failing");
+      reset();
+      const int free_before = LowestFreeDescriptor();
+      {
+        const SystemFaults fault(static_cast<int>(n), IoError());
+        Write(dir / "OUT");
+      }
+      EXPECT_EQ(LowestFreeDescriptor(), free_before);
+    }
+  }
 }
 
 // An open that succeeds and leaves an interruption in errno, as a successful call may.
