@@ -29,9 +29,15 @@ int Lacking(bool lacks, int error) {
 }
 
 void BeforePlacing(const char* to) {
-  if (std::string(to).find(".d88cut-") == std::string::npos && intercepted->before_placing) {
+  if (std::string(to).find(".d88cut-") != std::string::npos) {
+    return;
+  }
+  if (intercepted->before_placing) {
     intercepted->before_placing();
     intercepted->before_placing = nullptr;
+  }
+  if (intercepted->before_each_placing) {
+    intercepted->before_each_placing();
   }
 }
 

@@ -264,6 +264,37 @@ TEST(WriteOutputFile, EveryKindOfFileSystemTakesTheFile) {
   }
 }
 
+// A name that another process takes away and makes again while the writer places the file is
+// followed through three changes after the look: over a file there, removed, made again and
+// removed; and for a new name, made at the link that gives the name, then the same. Each call
+// goes by what the last one found.
+TEST(WriteOutputFile, FollowsANameThatComesAndGoesWhileTheFileIsPlaced) {
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    Intercept intercept;
+    const auto remove = [&dir] { fs::remove(dir / "OUT"); };
+    intercept.state.before_exchanges = {remove, remove};
+    int makes = there ? 1 : 2;
+    intercept.state.before_each_placing = [&dir, &makes] {
+      if (makes > 0 && !fs::exists(dir / "OUT")) {
+        PlantFile(dir / "OUT");
+        --makes;
+      }
+    };
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(makes, 0);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
+    EXPECT_EQ(written.result, WriteResult::kWritten);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_FALSE(written.left.any);
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
 // A new name's file is made under a hidden name where the open of one without a name fails for
 // want of the flag: EISDIR from a kernel that does not know it, EOPNOTSUPP (ENOTSUP) from a file
 // system that cannot, EINVAL from one that answers so. Any other failure is the write's.
