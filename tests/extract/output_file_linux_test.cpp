@@ -314,10 +314,13 @@ TEST(WriteOutputFile, ANewNamesFileIsMadeWithANameWhereNoneCanBeMadeWithout) {
     SCOPED_TRACE(refusal.what);
     TempDir dir;
     Intercept intercept;
-    intercept.state.no_unnamed_files = true;
-    intercept.state.unnamed_files_error = refusal.error;
+    Intercepted& state = intercept.state;
+    state.no_unnamed_files = true;
+    state.unnamed_files_error = refusal.error;
     const extract::WrittenFile written = WriteAndSee(dir / "OUT");
     EXPECT_EQ(written.result, refusal.result);
+    // The bytes go out once, to the file with a name, or not at all.
+    EXPECT_EQ(state.modes_written.size(), refusal.result == WriteResult::kWritten ? 1U : 0U);
     if (refusal.result == WriteResult::kWritten) {
       EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
     }
