@@ -51,8 +51,9 @@ void Make(const char* path, const char* text) {
 
 // Another run takes the first hidden name the write draws, right before the write makes it.
 void TakeFirstHiddenName(const char* path) {
-  if (IsHidden(path) && others.taken[0] == '\0' && std::strlen(path) < kMostPath) {
-    std::strcpy(others.taken, path);
+  const std::size_t length = std::strlen(path);
+  if (IsHidden(path) && others.taken[0] == '\0' && length < kMostPath) {
+    std::memcpy(others.taken, path, length + 1);
     Make(path, kOther);
   }
 }
