@@ -29,16 +29,22 @@ int Lacking(bool lacks, int error) {
 }
 
 void BeforePlacing(const char* to) {
-  if (std::string(to).find(".d88cut-") == std::string::npos && intercepted->before_placing) {
+  if (std::string(to).find(".d88cut-") != std::string::npos) {
+    return;
+  }
+  if (intercepted->before_placing) {
     intercepted->before_placing();
     intercepted->before_placing = nullptr;
+  }
+  if (intercepted->before_each_placing) {
+    intercepted->before_each_placing();
   }
 }
 
 int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
 #if defined(O_TMPFILE)
   if ((flags & O_TMPFILE) == O_TMPFILE && intercepted->no_unnamed_files) {
-    return Lacking(true, EOPNOTSUPP);
+    return Lacking(true, intercepted->unnamed_files_error);
   }
 #endif
   return platform::RealSystemCalls().open(path, flags, mode);

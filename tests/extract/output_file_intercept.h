@@ -22,8 +22,11 @@ struct Intercepted {
   std::vector<std::function<void()> > before_exchanges;
   // Runs once, right before the first call that would give the final name a file.
   std::function<void()> before_placing;
+  // Runs right before every such call, after before_placing.
+  std::function<void()> before_each_placing;
   // What the file system lacks, as FUSE, bindfs, FAT and exFAT lack it.
-  bool no_unnamed_files = false;      // O_TMPFILE: EOPNOTSUPP
+  bool no_unnamed_files = false;  // O_TMPFILE: unnamed_files_error
+  int unnamed_files_error = EOPNOTSUPP;
   bool no_rename_no_replace = false;  // RENAME_NOREPLACE: rename_no_replace_error
   int rename_no_replace_error = EINVAL;
   bool no_links = false;     // link(2): EPERM

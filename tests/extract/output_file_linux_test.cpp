@@ -1,10 +1,16 @@
 // Tests of the output writer where Linux exchanges two names in one call: what changes under a
-// name between the look and the exchange, and what the exchange took out.
+// name between the look and the exchange, and what the exchange took out; and a name in the root
+// folder, in a child whose root is a folder of the test's own.
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -255,6 +261,129 @@ TEST(WriteOutputFile, EveryKindOfFileSystemTakesTheFile) {
       EXPECT_FALSE(written.left.any);
       EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
     }
+  }
+}
+
+// A name that another process takes away and makes again while the writer places the file is
+// followed through three changes after the look: over a file there, removed, made again and
+// removed; and for a new name, made at the link that gives the name, then the same. Each call
+// goes by what the last one found.
+TEST(WriteOutputFile, FollowsANameThatComesAndGoesWhileTheFileIsPlaced) {
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    Intercept intercept;
+    const auto remove = [&dir] { fs::remove(dir / "OUT"); };
+    intercept.state.before_exchanges = {remove, remove};
+    int makes = there ? 1 : 2;
+    intercept.state.before_each_placing = [&dir, &makes] {
+      if (makes > 0 && !fs::exists(dir / "OUT")) {
+        PlantFile(dir / "OUT");
+        --makes;
+      }
+    };
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(makes, 0);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
+    EXPECT_EQ(written.result, WriteResult::kWritten);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_FALSE(written.left.any);
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A new name's file is made under a hidden name where the open of one without a name fails for
+// want of the flag: EISDIR from a kernel that does not know it, EOPNOTSUPP (ENOTSUP) from a file
+// system that cannot, EINVAL from one that answers so. Any other failure is the write's.
+TEST(WriteOutputFile, ANewNamesFileIsMadeWithANameWhereNoneCanBeMadeWithout) {
+  struct Refusal {
+    const char* what;
+    int error;
+    WriteResult result;
+  };
+  for (const Refusal& refusal : {
+           Refusal{"a kernel without O_TMPFILE", EISDIR, WriteResult::kWritten},
+           Refusal{"a file system without it", EOPNOTSUPP, WriteResult::kWritten},
+           Refusal{"a file system that does not know the flag", EINVAL, WriteResult::kWritten},
+           Refusal{"a failing disk", EIO, WriteResult::kCannotWrite},
+           Refusal{"a folder the user may not write", EACCES, WriteResult::kCannotWrite},
+       }) {
+    SCOPED_TRACE(refusal.what);
+    TempDir dir;
+    Intercept intercept;
+    Intercepted& state = intercept.state;
+    state.no_unnamed_files = true;
+    state.unnamed_files_error = refusal.error;
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, refusal.result);
+    // The bytes go out once, to the file with a name, or not at all.
+    EXPECT_EQ(state.modes_written.size(), refusal.result == WriteResult::kWritten ? 1U : 0U);
+    if (refusal.result == WriteResult::kWritten) {
+      EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    }
+    EXPECT_EQ(ListDir(dir.path()), refusal.result == WriteResult::kWritten
+                                       ? std::vector<std::string>{"OUT"}
+                                       : std::vector<std::string>{});
+    EXPECT_FALSE(written.left.any);
+  }
+}
+
+// Exit statuses of the child that writes in a root folder of its own.
+constexpr int kChildWrote = 0;
+constexpr int kChildDidNotWrite = 1;
+constexpr int kChildHasNoRoot = 2;
+
+bool WriteText(const char* path, const std::string& text) {
+  const int descriptor = open(path, O_WRONLY | O_CLOEXEC);
+  const bool wrote = descriptor >= 0 && write(descriptor, text.data(), text.size()) ==
+                                            static_cast<ssize_t>(text.size());
+  return descriptor >= 0 && close(descriptor) == 0 && wrote;
+}
+
+// Makes `root` the process's root folder: by chroot where the user may, else in a user
+// namespace of its own where the user is root and writes as itself.
+bool EnterRoot(const fs::path& root) {
+  if (chroot(root.c_str()) == 0) {
+    return true;
+  }
+  const std::string uid = std::to_string(getuid());
+  const std::string gid = std::to_string(getgid());
+  return unshare(CLONE_NEWUSER) == 0 && WriteText("/proc/self/setgroups", "deny") &&
+         WriteText("/proc/self/uid_map", "0 " + uid + " 1") &&
+         WriteText("/proc/self/gid_map", "0 " + gid + " 1") && chroot(root.c_str()) == 0;
+}
+
+// "/NAME" is a name in the root folder like any other: a new name's file is made there without a
+// name, and one over a file beside it. In a child whose root folder is the test's own, where the
+// system lets a user have one.
+TEST(WriteOutputFile, ANameInTheRootFolderIsWritten) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!EnterRoot(dir.path()) || chdir("/") != 0) {
+        _exit(kChildHasNoRoot);
+      }
+      const WriteResult result = Write("/OUT");
+      _exit(result == WriteResult::kWritten ? kChildWrote : kChildDidNotWrite);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kChildHasNoRoot) {
+      GTEST_SKIP() << "no root folder of its own for a user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kChildWrote);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }
 

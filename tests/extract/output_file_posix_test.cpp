@@ -1,5 +1,5 @@
-// Tests of the output writer on POSIX systems: the permission bits it keeps and gives, and a new
-// file on descriptor 0.
+// Tests of the output writer on POSIX systems: the permission bits it keeps and gives, the
+// descriptors it gives back, and a new file on descriptor 0, over a file and under a new name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "output_file_fixture.h"
 #include "output_file_intercept.h"
 #include "platform/system_calls.h"
+#include "system_faults.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -178,21 +179,83 @@ TEST(WriteOutputFile, ARefusedChangeOfBitsFailsOnlyWhereTheFileSystemHoldsThem) 
   umask(saved_mask);
 }
 
-// With standard input closed, the new file may be descriptor 0: it is written like any other.
-// An interruption that an earlier call left in errno does not make its open look interrupted.
+// The lowest descriptor free, which the next open takes: a descriptor left open takes it first.
+int LowestFreeDescriptor() {
+  const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(descriptor, 0);
+  close(descriptor);
+  return descriptor;
+}
+
+// Every write gives back the descriptors it opened, whole or failed at any of its calls, over a
+// file and under a new name: a run writes many files.
+TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
+  for (const bool there : {false, true}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    const auto reset = [&] {
+      std::error_code error;
+      fs::remove(dir / "OUT", error);
+      if (there) {
+        PlantFile(dir / "OUT");
+      }
+    };
+    reset();
+    std::size_t calls = 0;
+    {
+      const SystemFaults none(0, 0);
+      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      calls = none.Calls().size();
+    }
+    for (std::size_t n = 0; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "call " << n << " failing");
+      reset();
+      const int free_before = LowestFreeDescriptor();
+      {
+        const SystemFaults fault(static_cast<int>(n), IoError());
+        Write(dir / "OUT");
+      }
+      EXPECT_EQ(LowestFreeDescriptor(), free_before);
+    }
+  }
+}
+
+// An open that succeeds and leaves an interruption in errno, as a successful call may.
+int OpenLeavingAnInterruption(const char* path, int flags, mode_t mode) {
+  const int descriptor = platform::RealSystemCalls().open(path, flags, mode);
+  if (descriptor >= 0) {
+    errno = EINTR;
+  }
+  return descriptor;
+}
+
+// With standard input closed, the new file may be descriptor 0: it is written like any other,
+// over a file that is there and under a new name (made without a name where the system can), and
+// given back once written. An interruption in errno, from an earlier call or the open itself,
+// does not make its open look interrupted.
 TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
-  TempDir dir;
-  PlantFile(dir / "OUT");
-  const int saved = dup(0);
-  ASSERT_GE(saved, 0);
-  close(0);
-  errno = EINTR;
-  const WriteResult result = Write(dir / "OUT");
-  dup2(saved, 0);
-  close(saved);
-  EXPECT_EQ(result, WriteResult::kWritten);
-  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
-  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    const int saved = dup(0);
+    ASSERT_GE(saved, 0);
+    const platform::SystemCalls saved_calls = platform::system_calls;
+    platform::system_calls.open = OpenLeavingAnInterruption;
+    close(0);
+    errno = EINTR;
+    const WriteResult result = Write(dir / "OUT");
+    const bool zero_held = fcntl(0, F_GETFD) >= 0;
+    dup2(saved, 0);
+    close(saved);
+    platform::system_calls = saved_calls;
+    EXPECT_EQ(result, WriteResult::kWritten);
+    EXPECT_FALSE(zero_held);
+    EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
