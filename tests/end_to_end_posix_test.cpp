@@ -313,10 +313,12 @@ TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
   std::string unmade;
   for (const Case& c : {Case{"en_US.ISO-8859-1", "ISO-8859-1"}, Case{"zz_ZZ", own_map}}) {
     SCOPED_TRACE(c.locale);
-    const std::string command = make_own_map + " && localedef -i en_US -f " + c.charmap + " '" +
-                                at + "/" + c.locale + "' >/dev/null 2>&1";
+    std::string command = make_own_map;
+    command += " && localedef -i en_US -f " + c.charmap;
+    command += " '" + at + "/" + c.locale + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
-      unmade += std::string(" ") + c.locale;
+      unmade += " ";
+      unmade += c.locale;
       continue;
     }
     RunOptions out = Terminal(true, c.locale);
