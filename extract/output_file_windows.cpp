@@ -223,19 +223,22 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t size,
                         const platform::FileIdentity* keep) {
   const platform::SystemCalls& calls = platform::system_calls;
+  std::string narrow;
   std::wstring final_name;
   std::wstring temporary;
   // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can
   // hold is written, whatever the system's code page; in full form, so that a long folder is no
-  // limit. A name takes memory; where there is none left, nothing is made.
+  // limit. A name takes memory, its copy as a string too; where there is none left, nothing is
+  // made.
   try {
-    if (!platform::SystemPath(name, final_name)) {
+    narrow = name;
+    if (!platform::SystemPath(narrow, final_name)) {
       return WriteResult::kCannotWrite;
     }
   } catch (const std::bad_alloc&) {
     return WriteResult::kCannotWrite;
   }
-  const HANDLE file = CreateNew(name, final_name, temporary);
+  const HANDLE file = CreateNew(narrow, final_name, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     return WriteResult::kCannotWrite;
   }
