@@ -286,7 +286,8 @@ TEST_F(RunAccountTest, EachImageAccountsForItsHeaderAndLabel) {
   std::vector<Image> images;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     Image& image = cases[i].image;
-    image.name = "IMAGE " + std::to_string(i);
+    // One name of the 16 bytes a header holds, with no NUL after it there.
+    image.name = i == 1 ? "AN IMAGE NAME 16" : "IMAGE " + std::to_string(i);
     image.media_type = i % 2 == 0 ? 0x10 : 0x20;
     images.push_back(image);
   }
