@@ -22,6 +22,7 @@
 #include "output_file_intercept.h"
 #include "platform/system_calls.h"
 #include "test_util.h"
+#include "tool_command.h"
 
 namespace d88test {
 namespace {
@@ -360,6 +361,11 @@ bool EnterRoot(const fs::path& root) {
 // name, and one over a file beside it. In a child whose root folder is the test's own, where the
 // system lets a user have one.
 TEST(WriteOutputFile, ANameInTheRootFolderIsWritten) {
+  // qemu's user mode looks up paths through the target's system folder, and an i686 program that
+  // forks under it can hang there.
+  if (kEmulator[0][0] != '\0') {
+    GTEST_SKIP() << "skipped: a root folder of its own under an emulator";
+  }
   for (const bool there : {false, true}) {
     SCOPED_TRACE(there ? "over a file" : "a new name");
     TempDir dir;
