@@ -8,12 +8,11 @@
 // user may not write is left alone, and so is a name that cannot be looked at. A hard link or a
 // symbolic link is replaced, never written through: what it led to keeps its bytes. A replaced
 // file keeps its permission bits; a new one, and one that replaces a symbolic link, gets 0666
-// less the umask. Whatever fails, the new
-// file is removed. A signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM and
-// every other whose default action ends it, but those of a crash; Ctrl-C, Ctrl-Break or a closed
-// console on Windows) removes the new file in progress before the process ends as the signal
-// ends it, with a core where the signal dumps one.
-// Nothing is synced to the disk: a power failure is not this tool's concern.
+// less the umask. Whatever fails, the new file is removed. A signal that ends the process (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGALRM and every other whose default action ends it, but those of a
+// crash; Ctrl-C, Ctrl-Break or a closed console on Windows) removes the new file in progress before
+// the process ends as the signal ends it, with a core where the signal dumps one. Nothing is synced
+// to the disk: a power failure is not this tool's concern.
 #ifndef D88CUT_EXTRACT_OUTPUT_FILE_H_
 #define D88CUT_EXTRACT_OUTPUT_FILE_H_
 

@@ -519,19 +519,21 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
     return written;
   }
   result = WriteResult::kCannotWrite;
+  const auto write_new_named = [&] {
+    return WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep,
+                      left);
+  };
   if (first.regular) {
     result = WriteNamed(name, data, size, first, first.mode, first.mode, keep, left);
   } else if (first.exists) {
     // A link goes, and what it led to keeps its bits: the new file's are a new one's.
-    result = WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode, keep,
-                        left);
+    result = write_new_named();
   } else {
     const int descriptor = OpenUnnamed(name, kNewFileMode);
     if (descriptor >= 0) {
       result = WriteUnnamed(descriptor, name, data, size, keep, left);
     } else if (NoUnnamedFiles(errno)) {
-      result = WriteNamed(name, data, size, first, kNewFileMode & ~CurrentUmask(), kNewFileMode,
-                          keep, left);
+      result = write_new_named();
     }
   }
   pending_file.store(nullptr);
