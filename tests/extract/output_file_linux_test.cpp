@@ -296,6 +296,32 @@ TEST(WriteOutputFile, FollowsANameThatComesAndGoesWhileTheFileIsPlaced) {
   }
 }
 
+// A name that another process takes away and makes again without end is followed for a few
+// changes, not for ever: the write then fails, the hidden file goes and the name keeps what the
+// other process last put there.
+TEST(WriteOutputFile, GivesUpOnANameThatNeverStopsComingAndGoing) {
+  TempDir dir;
+  PlantFile(dir / "OUT");
+  Intercept intercept;
+  // Enough changes that a writer which never gave up would, in the end, place its file.
+  constexpr int kChanges = 1000;
+  const auto remove = [&dir] { fs::remove(dir / "OUT"); };
+  intercept.state.before_exchanges.assign(kChanges, remove);
+  int makes = kChanges;
+  intercept.state.before_each_placing = [&dir, &makes] {
+    if (makes > 0 && !fs::exists(dir / "OUT")) {
+      PlantFile(dir / "OUT");
+      --makes;
+    }
+  };
+  const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+  EXPECT_EQ(written.result, WriteResult::kCannotWrite);
+  EXPECT_GT(makes, 0);
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_FALSE(written.left.any);
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
 // A new name's file is made under a hidden name where the open of one without a name fails for
 // want of the flag: EISDIR from a kernel that does not know it, EOPNOTSUPP (ENOTSUP) from a file
 // system that cannot, EINVAL from one that answers so. Any other failure is the write's.
