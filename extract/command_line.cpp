@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -64,7 +65,13 @@ int RunWords(Console& console, int argc, char* argv[]) {
   if (!system::SystemCommandLine(words)) {
     return ExtractionRun(console, argc, argv);
   }
-  std::vector<const char*> pointers(words.size() + 1, nullptr);
+  std::vector<const char*> pointers;
+  try {
+    pointers.assign(words.size() + 1, nullptr);
+  } catch (const std::bad_alloc&) {
+    // Without the memory for them, main's own words are taken, as the code page has them.
+    return ExtractionRun(console, argc, argv);
+  }
   std::transform(words.begin(), words.end(), pointers.begin(),
                  [](const std::string& word) { return word.c_str(); });
   return ExtractionRun(console, static_cast<int>(words.size()), pointers.data());
@@ -73,10 +80,14 @@ int RunWords(Console& console, int argc, char* argv[]) {
 }  // namespace
 
 void WaitBeforeClosing(Console& console, int status, std::FILE* input) {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  if (status != kExitFailure && !error) {
-    console.Print(stdout, kOutputFolderFormat, folder.u8string().c_str());
+  // The folder's name takes memory; where there is none left, the prompt still comes.
+  try {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (status != kExitFailure && !error) {
+      console.Print(stdout, kOutputFolderFormat, folder.u8string().c_str());
+    }
+  } catch (const std::bad_alloc&) {
   }
   console.Print(stdout, kPressEnterToClose);
   std::fflush(stdout);
