@@ -28,8 +28,26 @@ int Lacking(bool lacks, int error) {
   return lacks ? -1 : 0;
 }
 
+bool IsHidden(const char* path) {
+  return std::string(path).find(".d88cut-") != std::string::npos;
+}
+
+// As another run that drew the same hidden name a moment before.
+void TakeHiddenName(const char* path) {
+  if (!intercepted->hidden_names_taken || !IsHidden(path)) {
+    return;
+  }
+  const platform::SystemCalls real = platform::RealSystemCalls();
+  const int descriptor = real.open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(descriptor, 0) << path;
+  const auto size = static_cast<ssize_t>(sizeof kOtherRunsFile - 1);
+  EXPECT_EQ(real.write(descriptor, kOtherRunsFile, sizeof kOtherRunsFile - 1), size);
+  EXPECT_EQ(real.close(descriptor), 0);
+  ++intercepted->hidden_names_drawn;
+}
+
 void BeforePlacing(const char* to) {
-  if (std::string(to).find(".d88cut-") != std::string::npos) {
+  if (IsHidden(to)) {
     return;
   }
   if (intercepted->before_placing) {
@@ -47,6 +65,9 @@ int OpenAsTheFileSystemCan(const char* path, int flags, mode_t mode) {
     return Lacking(true, intercepted->unnamed_files_error);
   }
 #endif
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
+    TakeHiddenName(path);
+  }
   return platform::RealSystemCalls().open(path, flags, mode);
 }
 
@@ -73,6 +94,7 @@ int LinkAfterAChange(const char* from, const char* to) {
 }
 
 int LinkDescriptorAfterAChange(int descriptor, const char* to) {
+  TakeHiddenName(to);
   BeforePlacing(to);
   return platform::RealSystemCalls().link_descriptor(descriptor, to);
 }

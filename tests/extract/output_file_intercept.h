@@ -31,7 +31,13 @@ struct Intercepted {
   int rename_no_replace_error = EINVAL;
   bool no_links = false;     // link(2): EPERM
   bool no_exchange = false;  // RENAME_EXCHANGE: EINVAL
+  // Another run holds every hidden name the write draws: it makes a file there, holding
+  // kOtherRunsFile, right before the write would.
+  bool hidden_names_taken = false;
+  int hidden_names_drawn = 0;
 };
+
+inline constexpr char kOtherRunsFile[] = "another run's file";
 
 // Puts the stand-ins in the table for as long as it lives.
 class Intercept {

@@ -1,5 +1,6 @@
 // Tests of the output writer on POSIX systems: the permission bits it keeps and gives, the
-// descriptors it gives back, and a new file on descriptor 0, over a file and under a new name.
+// descriptors it gives back, a new file on descriptor 0, and the hidden names of another run, over
+// a file and under a new name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,40 @@ TEST(WriteOutputFile, TheNewFileIsPrivateUntilItTakesItsPlace) {
     EXPECT_EQ(mode, 0600U);
   }
   EXPECT_EQ(Mode(dir / "OUT"), 0600U);
+}
+
+// Where another run holds every hidden name the write draws, the write gives up after its
+// attempts: it fails, the name keeps what it held, and every file of the other run is as that run
+// made it, none removed, written or put under the final name. A new name's file goes under a
+// hidden name first where the file system makes no file without a name.
+TEST(WriteOutputFile, TouchesNoHiddenNameAnotherRunHolds) {
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "over a file" : "a new name, no file without a name");
+    TempDir dir;
+    if (there) {
+      PlantFile(dir / "OUT");
+    }
+    Intercept intercept;
+    intercept.state.no_unnamed_files = !there;
+    intercept.state.hidden_names_taken = true;
+    const extract::WrittenFile written = WriteAndSee(dir / "OUT");
+    EXPECT_EQ(written.result, WriteResult::kCannotWrite);
+    if (there) {
+      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "OUT")));
+    }
+    int others = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename() != "OUT") {
+        EXPECT_EQ(ReadFile(entry.path()), ToBytes(kOtherRunsFile)) << entry.path();
+        ++others;
+      }
+    }
+    EXPECT_GT(others, 1);
+    EXPECT_EQ(others, intercept.state.hidden_names_drawn);
+    EXPECT_FALSE(written.left.any);
+  }
 }
 
 // A file system that holds no permission bits gives its own to every file and refuses a change
