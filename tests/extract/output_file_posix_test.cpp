@@ -124,8 +124,9 @@ TEST(WriteOutputFile, TouchesNoHiddenNameAnotherRunHolds) {
       PlantFile(dir / "OUT");
     }
     Intercept intercept;
-    intercept.state.no_unnamed_files = !there;
-    intercept.state.hidden_names_taken = true;
+    Intercepted& state = intercept.state;
+    state.no_unnamed_files = !there;
+    state.hidden_names_taken = true;
     const extract::WrittenFile written = WriteAndSee(dir / "OUT");
     EXPECT_EQ(written.result, WriteResult::kCannotWrite);
     if (there) {
@@ -141,7 +142,7 @@ TEST(WriteOutputFile, TouchesNoHiddenNameAnotherRunHolds) {
       }
     }
     EXPECT_GT(others, 1);
-    EXPECT_EQ(others, intercept.state.hidden_names_drawn);
+    EXPECT_EQ(others, state.hidden_names_drawn);
     EXPECT_FALSE(written.left.any);
   }
 }
