@@ -45,19 +45,26 @@ const Account = (() => {
     return file.stop ? file.sectors.slice(0, -1) : file.sectors;
   }
 
-  // What the dump says of a file's sectors, as the tool says it: [{message, warning}].
-  function sectorNotes(file) {
-    const notes = [];
-    for (const sector of keptSectors(file)) {
-      const at = [file.name, sector.c, sector.h, sector.r];
-      if (readError(sector)) {
-        const words = statusWords.get(sector.status) ?? "statusOther";
-        notes.push(message("mSectorStatus", ...at, message(words), hex(sector.status)));
-      }
-      if (sector.deleted) notes.push(message("mDeleted", ...at));
-      if (sector.differingCopy) notes.push(message("mDifferingCopy", ...at));
+  // What the dump says of a record, each note a message of `keys` with `at` before its own
+  // arguments: [message].
+  function healthNotes(record, keys, ...at) {
+    const said = [];
+    if (readError(record)) {
+      const words = message(statusWords.get(record.status) ?? "statusOther");
+      said.push(message(keys.status, ...at, words, hex(record.status)));
     }
-    return notes;
+    if (record.deleted) said.push(message(keys.deleted, ...at));
+    if (record.differingCopy) said.push(message(keys.differingCopy, ...at));
+    return said;
+  }
+
+  // What the dump says of a file's sectors, as the tool says it: [message].
+  const consoleNotes = {
+    status: "mSectorStatus", deleted: "mDeleted", differingCopy: "mDifferingCopy",
+  };
+  function sectorNotes(file) {
+    return keptSectors(file).flatMap((sector) =>
+      healthNotes(sector, consoleNotes, file.name, sector.c, sector.h, sector.r));
   }
 
   // Every message of the run in the order the tool prints them, each with whether it is a
@@ -157,10 +164,26 @@ const Account = (() => {
     return [message("whyNotWhole"), ...reasons];
   }
 
-  // How a file came out: "whole", "short" (some of its bytes) or "empty" (none).
-  function fileState(file) {
-    if (file.kept >= file.length) return "whole";
-    return file.kept === 0 ? "empty" : "short";
+  const fileNotes = {
+    status: "fileSectorStatus", deleted: "fileSectorDeleted",
+    differingCopy: "fileSectorDifferingCopy",
+  };
+
+  // How a file came out: {state, words}, the state "whole", "flagged" (whole, but from sectors
+  // the dump flags, which the words name), "short" (some of its bytes, and the flagged sectors
+  // among them named) or "empty" (none).
+  function fileOutcome(file) {
+    const flags = keptSectors(file).flatMap((sector) =>
+      healthNotes(sector, fileNotes, sector.c, sector.h, sector.r));
+    if (file.kept >= file.length) {
+      return flags.length ? { state: "flagged", words: message("fileFlagged", { list: flags }) }
+        : { state: "whole", words: message("fileWhole") };
+    }
+    // An empty file holds no sector.
+    if (file.kept === 0) return { state: "empty", words: message("fileEmpty", file.length) };
+    const short = message("fileShort", file.kept, file.length);
+    return { state: "short",
+             words: flags.length ? message("fileFlags", short, { list: flags }) : short };
   }
 
   const sameId = (a, b) => a.c === b.c && a.h === b.h && a.r === b.r && a.n === b.n;
@@ -202,18 +225,14 @@ const Account = (() => {
   }
 
   // What the dump says of a record beside its state: [message].
+  const mapNotes = {
+    status: "flagStatus", deleted: "flagDeleted", differingCopy: "flagDifferingCopy",
+  };
   function flags(cell) {
     const record = cell.record;
     if (!record) return [];
     if (record.laterCopy) return [message("flagLaterCopy")];
-    const said = [];
-    if (readError(record)) {
-      said.push(message("flagStatus", message(statusWords.get(record.status) ?? "statusOther"),
-                        hex(record.status)));
-    }
-    if (record.deleted) said.push(message("flagDeleted"));
-    if (record.differingCopy) said.push(message("flagDifferingCopy"));
-    return said;
+    return healthNotes(record, mapNotes);
   }
 
   // Flagged by the dump: not what the disk held, or a mark worth a look. A later copy is only
@@ -238,5 +257,5 @@ const Account = (() => {
     return words;
   }
 
-  return { messages, why, fileState, cells, flagged, describe, recognised };
+  return { messages, why, fileOutcome, cells, flagged, describe, recognised };
 })();

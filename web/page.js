@@ -46,11 +46,22 @@
     return path.slice(path.lastIndexOf("/") + 1);
   }
 
-  const fileStates = {
-    whole: (file) => ["fileWhole", []],
-    short: (file) => ["fileShort", [file.kept, file.length]],
-    empty: (file) => ["fileEmpty", [file.length]],
-  };
+  // A window as narrow as a phone shows each SHA-1 in short, and the whole value where it has
+  // the focus: there, and only there, each one is a tab stop.
+  const narrow = matchMedia("(max-width: 40rem)");
+  narrow.addEventListener("change", () => {
+    for (const hash of document.querySelectorAll("code.sha1")) {
+      hash.tabIndex = narrow.matches ? 0 : -1;
+    }
+  });
+
+  // A SHA-1, whole in the text (so that a copy or a screen reader gets all of it), shortened
+  // by the style where the window is narrow. Focused, it is selected, ready to be copied.
+  function showHash(td, hash) {
+    const code = make("code", { class: "sha1", tabIndex: narrow.matches ? 0 : -1 }, hash);
+    code.addEventListener("focus", () => getSelection().selectAllChildren(code));
+    td.append(code);
+  }
 
   function showFiles(files, hashes) {
     const body = make("tbody");
@@ -58,13 +69,12 @@
       const link = make("a", { href: "#", download: baseName(entry.name) }, entry.name);
       link.dataset.file = i;
       const hash = make("td", { class: "hash" });
-      if (hashes[i]) hash.textContent = hashes[i];
+      if (hashes[i]) showHash(hash, hashes[i]);
       else say(hash, "sha1Missing");
-      const state = Account.fileState(entry.file);
-      const [key, args] = fileStates[state](entry.file);
+      const { state, words } = Account.fileOutcome(entry.file);
       body.append(make("tr", { class: `file-${state}` }, make("td", {}, link),
                        make("td", { class: "number" }, String(entry.data.length)),
-                       say(make("td", { class: "state" }), key, args), hash));
+                       say(make("td", { class: "state" }), words.key, words.args), hash));
     });
     const head = make("tr", {}, ...["name", "bytes", "state", "sha1"].map((key) =>
       say(make("th", { scope: "col" }), key)));

@@ -36,6 +36,9 @@ const shiftJis = new TextDecoder("shift_jis");
 const kWait = 20000;
 // The page as a laptop shows it: the map of an image must fit on this screen.
 const kScreen = { width: 1280, height: 800 };
+// And as a phone shows it, by touch.
+const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true,
+                 permissions: ["clipboard-read", "clipboard-write"] };
 const screens = path.join(work, "screens");
 fs.mkdirSync(screens);
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
@@ -387,6 +390,84 @@ async function walkTo(page, grid, panel, slot, position) {
   return said;
 }
 
+// How the SHA-1 of each file of the table stands: the lines it takes, where its box ends, whether
+// it shows in short (its text cut off by the style), whether it is a tab stop, and its text.
+function hashLayout(article) {
+  return article.locator("table.files code.sha1").evaluateAll((codes) => codes.map((code) => {
+    const box = code.getBoundingClientRect();
+    return { lines: Math.round(box.height / parseFloat(getComputedStyle(code).lineHeight)),
+             left: box.left, right: box.right, short: code.scrollWidth > code.clientWidth,
+             tabStop: code.tabIndex === 0, text: code.textContent };
+  }));
+}
+
+// The page as a phone shows it, after a file: nothing wider than the screen but the map, which
+// scrolls in a box of its own and says so; the console text and, in English, its gloss one under
+// the other; each SHA-1 on one line, in short, and whole where it has the focus (a tap, or Tab
+// from its file's link) and in what a copy takes.
+async function assertFitsPhone(page, shown, language, cylinders) {
+  const width = kPhone.viewport.width;
+  const { article } = shown;
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width,
+               `${language}: the page is as wide as the screen`);
+  const consoles = await article.evaluate((element) => {
+    const box = (selector) => {
+      const found = element.querySelector(selector);
+      return found.offsetParent ? found.getBoundingClientRect().toJSON() : null;
+    };
+    return { text: box("pre.console"), english: box(".console-en") };
+  });
+  assert.ok(consoles.text.width > width * 0.8, `${language}: console ${consoles.text.width} px`);
+  if (language === "en") {
+    assert.ok(consoles.english.top >= consoles.text.bottom, "the English comes under the console");
+    assert.ok(consoles.english.width > width * 0.8, `the English: ${consoles.english.width} px`);
+  } else {
+    assert.equal(consoles.english, null, "no English beside the Japanese");
+  }
+
+  const hashes = await hashLayout(article);
+  assert.equal(hashes.length, shown.files.length);
+  hashes.forEach((hash, i) => {
+    assert.equal(hash.text, shown.files[i].sha1, `SHA-1 ${i}: its whole text`);
+    assert.deepEqual([hash.lines, hash.short, hash.tabStop], [1, true, true],
+                     `SHA-1 ${i}: one line, in short, a tab stop`);
+    assert.ok(hash.right <= width, `SHA-1 ${i} ends at ${hash.right}`);
+  });
+  const row = 3;
+  const code = article.locator("table.files code.sha1").nth(row);
+  await code.tap();
+  const tapped = (await hashLayout(article))[row];
+  assert.deepEqual([tapped.lines, tapped.short], [1, false], "a tapped SHA-1: whole, on one line");
+  assert.ok(tapped.left >= 0 && tapped.right <= width,
+            `a tapped SHA-1: ${tapped.left} to ${tapped.right}`);
+  assert.equal(await page.evaluate(() => getSelection().toString()), shown.files[row].sha1);
+  await page.keyboard.press("ControlOrMeta+C");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), shown.files[row].sha1,
+               "a copy takes the whole SHA-1");
+  await article.locator("table.files a").nth(0).focus();
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.textContent),
+               shown.files[0].sha1, "Tab from a file's link comes to its SHA-1");
+  assert.equal((await hashLayout(article))[0].short, false, "a SHA-1 with the focus is whole");
+
+  // The map, wider than the screen, scrolls in its own box and says so; a square reached from
+  // the keyboard is scrolled into sight.
+  const { details, grid } = await openMap(article, 2);
+  const hint = details.locator(".scroll-hint");
+  assert.equal(await hint.isVisible(), true, "the map's sideways scroll is said");
+  assert.equal(await hint.textContent(), language === "en"
+    ? `The map is wider than the window: scroll it sideways for all ${cylinders} cylinders.`
+    : `マップは画面より広いので、横にスクロールするとシリンダー ${cylinders} 本をすべて見られます。`);
+  const scroller = details.locator(".map-scroll");
+  const box = await scroller.boundingBox();
+  assert.ok(box.x >= 0 && box.x + box.width <= width, `the map's box: ${box.x}+${box.width}`);
+  assert.ok(await scroller.evaluate((element) => element.scrollWidth > element.clientWidth));
+  const last = grid.locator("tbody tr").first().locator("td").last();
+  await last.focus();
+  const seen = await last.boundingBox();
+  assert.ok(seen.x >= 0 && seen.x + seen.width <= width, `the last cylinder's square at ${seen.x}`);
+}
+
 // ---- The cases -----------------------------------------------------------------------------
 
 const cases = {
@@ -420,8 +501,15 @@ const cases = {
 
       assert.match(shown.statusText, /^Exit status 0: whole: 37 files cut, every one complete\.$/);
 
+      // On a laptop's screen each SHA-1 is whole, on one line, and no tab stop of its own.
+      for (const hash of await hashLayout(shown.article)) {
+        assert.deepEqual([hash.lines, hash.short, hash.tabStop], [1, false, false], hash.text);
+      }
+
       // Disk A's map fits on the screen, and its squares are reached from the keyboard.
-      const { grid, panel } = await openMap(shown.article, 2);
+      const { details, grid, panel } = await openMap(shown.article, 2);
+      assert.equal(await details.locator(".scroll-hint").isVisible(), false,
+                   "no sideways scroll to speak of");
       const box = await grid.boundingBox();
       console.log(`map of Disk A at ${kScreen.width} px: ${Math.round(box.width)} x ` +
                   `${Math.round(box.height)} px`);
@@ -503,6 +591,23 @@ const cases = {
       delete window.CompressionStream;
       Object.defineProperty(window.crypto, "subtle", { value: undefined });
     });
+
+    // On a phone, in both languages.
+    let lastSlot = 0;
+    for (let slot = 0; slot < 164; slot++) {
+      if (records(d88, imageStarts(d88)[2], slot).length) lastSlot = slot;
+    }
+    for (const [locale, language] of [["en-US", "en"], ["ja-JP", "ja"]]) {
+      await withPage(locale, async (page) => {
+        await assertAccessible(page, `${language}, on a phone, before a file`);
+        await screenshot(page, `phone-${language}-before`);
+        const shown = await cutInPage(page, "sample.d88", d88);
+        assertAsTheTool(shown, native, `sample on a phone, ${language}`);
+        await assertFitsPhone(page, shown, language, (lastSlot >> 1) + 1);
+        await assertAccessible(page, `${language}, on a phone, after a file, its map open`);
+        await screenshot(page, `phone-${language}-after`);
+      }, /^$/, null, kPhone);
+    }
   },
 
   // Two sectors that Disk A's files need are gone: the page shows the tool's warnings and the
@@ -516,6 +621,8 @@ const cases = {
     let d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
     d88 = withRecordByte(d88, diskA, 9, 3, 0x08, 0xb0);
     d88 = withRecordByte(d88, diskA, 20, 7, 0x07, 0x10);
+    // The one sector MA000 keeps holds deleted data.
+    d88 = withRecordByte(d88, diskA, 12, 11, 0x07, 0x10);
     // R8 becomes a second R9 with other data: the first R9 is flagged, this one never read.
     d88 = withRecordByte(d88, diskA, 20, 8, 0x02, 9);
     const native = runTool(d88);
@@ -534,18 +641,27 @@ const cases = {
       // Warnings first, in English, above the console.
       assert.deepEqual(shown.warnings, [
         "OPMPRG: sector C 4 H 1 R 3 has a data CRC error (status B0).",
+        "MA000: sector C 6 H 0 R 11 holds deleted data.",
         "MA000: only 256 of its 4,864 bytes could be read.",
         "MA004: only 1,024 of its 4,096 bytes could be read.",
       ]);
       assert.ok(await shown.article.evaluate((article) =>
         article.querySelector(".warnings").compareDocumentPosition(
           article.querySelector("pre.console")) & Node.DOCUMENT_POSITION_FOLLOWING));
-      // The short files are marked in the table, and only they.
+      // The table says how each file came out: a whole one that holds a sector the dump flags
+      // names it, and so does a short one; the others are whole.
       const marked = shown.files.filter((file) => file.marked !== "file-whole");
       assert.deepEqual(marked.map((file) => [file.name, file.state, file.marked]), [
-        ["03 Disk A/MA000", "short: 256 of 4,864 bytes", "file-short"],
+        ["03 Disk A/OPMPRG",
+         "whole, from sectors the dump flags: C 4 H 1 R 3 has a data CRC error (status B0)",
+         "file-flagged"],
+        ["03 Disk A/MA000",
+         "short: 256 of 4,864 bytes; the dump flags: C 6 H 0 R 11 holds deleted data",
+         "file-short"],
         ["03 Disk A/MA004", "short: 1,024 of 4,096 bytes", "file-short"],
       ]);
+      assert.ok(shown.files.filter((file) => file.marked === "file-whole")
+        .every((file) => file.state === "whole"));
       assertMap(shown, d88, [0, 0, 2]);
       const { grid, panel } = await openMap(shown.article, 2);
       const missing = grid.locator("td.s-missing");
@@ -556,23 +672,25 @@ const cases = {
                    /^Slot 12, C 6 H 0 R 12 N 1: missing; MA000 stops here$/);
       assert.match(await walkTo(page, grid, panel, ...squares[1]),
                    /^Slot 69, C 34 H 1 R 5 N 1: missing; MA004 stops here$/);
-      assert.equal(shown.images[2].flagged, 3);
+      assert.equal(shown.images[2].flagged, 4);
       assert.deepEqual([shown.images[0].flagged, shown.images[1].flagged], [0, 0]);
       // By touch: a tap on a square says what it is.
       const flagged = grid.locator("td.s-flagged");
-      assert.equal(await flagged.count(), 3);
+      assert.equal(await flagged.count(), 4);
       const tapped = [];
-      for (let i = 0; i < 3; i++) {
+      for (let i = 0; i < 4; i++) {
         await flagged.nth(i).tap();
         tapped.push(await panel.textContent());
       }
       // In the grid's order: row by row, and so not in slot order.
       tapped.sort();
       assert.match(tapped[0],
-                   /^Slot 20, C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
+                   /^Slot 12, C 6 H 0 R 11 N 1: cut into MA000; flagged by the dump: a deleted-data mark$/);
       assert.match(tapped[1],
-                   /^Slot 20, C 10 H 0 R 9 N 1: present, not cut; flagged by the dump: the track holds another copy/);
+                   /^Slot 20, C 10 H 0 R 7 N 1: present, not cut; flagged by the dump: a deleted-data mark$/);
       assert.match(tapped[2],
+                   /^Slot 20, C 10 H 0 R 9 N 1: present, not cut; flagged by the dump: the track holds another copy/);
+      assert.match(tapped[3],
                    /^Slot 9, C 4 H 1 R 3 N 1: cut into OPMPRG; flagged by the dump: it has a data CRC error \(status B0\)$/);
       const later = grid.locator("td[data-later-copy]");
       assert.equal(await later.count(), 1);
