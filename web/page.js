@@ -1,9 +1,10 @@
 // The page: runs d88cut on each D88 or D77 file it is given, one after the other, inside this
 // page, and shows for each what happened: the status in words, the warnings first, the tool's
-// exact console text (and the same messages in English), the files it cut (one zip, and each
-// file on its own, with its SHA-1 and whether it is whole) and a map of each image. Everything
-// shown comes from the run's account (account.js) but the console text, which is the tool's
-// own. Nothing is loaded and nothing is sent: the tool is the WebAssembly this file holds.
+// exact console text (and the same messages in English), the files it cut (one zip with the
+// run's log beside them, and each file on its own, with its SHA-1 and how it came out), the log
+// alone, and a map of each image. Everything shown comes from the run's account (account.js)
+// but the console text, which is the tool's own. Nothing is loaded and nothing is sent: the
+// tool is the WebAssembly this file holds.
 (() => {
   "use strict";
 
@@ -38,8 +39,20 @@
     return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
   }
 
-  function zipName(fileName) {
-    return `${fileName.replace(/\.d(88|77)$/i, "") || fileName}.zip`;
+  function stem(fileName) {
+    return fileName.replace(/\.d(88|77)$/i, "") || fileName;
+  }
+
+  // The run's log: its account as JSON, in the zip beside the files under this name, and alone
+  // under the D88 file's name before it, so that the logs of several files can stand together.
+  const kLogName = "d88cut-log.json";
+
+  // The log of a run: its account as the tool gave it but for each image's tracks, every record
+  // that the map draws, which tell what the D88 file holds rather than what the run did (and
+  // would make the log of 64 images ten times the size).
+  function logOf(account) {
+    const images = account.images.map(({ tracks, ...image }) => image);
+    return `${JSON.stringify({ ...account, images }, null, 2)}\n`;
   }
 
   function baseName(path) {
@@ -143,9 +156,10 @@
     say(status, "working", [file.name]);
     const bytes = new Uint8Array(await file.arrayBuffer());
     const { account, said, files } = ToolRun.run(bytes);
+    const logFile = { name: kLogName, data: new TextEncoder().encode(logOf(account)) };
     const [hashes, zip] = await Promise.all([
       Promise.all(files.map((entry) => sha1(entry.data))),
-      files.length ? makeZip(files) : null]);
+      files.length ? makeZip([...files, logFile]) : null]);
     const messages = Account.messages(account);
     const article = make("article", { class: "run" }, make("h2", {}, file.name));
     article.dataset.status = account.status;
@@ -153,12 +167,17 @@
     const warnings = showWarnings(messages);
     if (warnings) article.append(warnings);
     article.append(showConsole(said, messages));
+    const logName = `${stem(file.name)}-${kLogName}`;
+    const logBlob = new Blob([logFile.data], { type: "application/json" });
+    const logLink = say(make("a", { class: "log", href: URL.createObjectURL(logBlob),
+                                    download: logName }), "log", [logName]);
     if (zip) {
-      const name = zipName(file.name);
+      const name = `${stem(file.name)}.zip`;
       const link = make("a", { class: "zip", href: URL.createObjectURL(zip), download: name });
-      article.append(make("p", {}, say(link, "zip", [name])), showFiles(files, hashes));
+      article.append(make("p", {}, say(link, "zip", [name, kLogName])), make("p", {}, logLink),
+                     showFiles(files, hashes));
     } else {
-      article.append(say(make("p"), "noFiles"));
+      article.append(say(make("p"), "noFiles"), make("p", {}, logLink));
     }
     article.append(say(make("h3"), "map"));
     if (account.images.length) {

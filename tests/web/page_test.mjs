@@ -1,11 +1,12 @@
 // Drives the built page in a headless Chromium, opened from disk as a user opens it, and holds
 // it to the command-line tool built from the same sources: for each D88 file the page is given,
 // the same exit status, the same console text and the same files, byte for byte; besides, what
-// only the page shows (the zip, the SHA-1 of each file and whether it is whole, the status in
-// words, the warnings, the messages in English, the map of each image and its use from the
-// keyboard and by touch, the two languages), that axe-core finds nothing against WCAG 2.1 AA,
-// and that the page asks for nothing beyond itself and raises no error. Screenshots of what a
-// person sees go into the work folder's screens/.
+// only the page shows (the zip, the run's log in it and alone, held to its schema, the SHA-1 of
+// each file and how it came out, the status in words, the warnings, the messages in English,
+// the map of each image and its use from the keyboard and by touch, the two languages, the page
+// on a phone), that axe-core finds nothing against WCAG 2.1 AA, and that the page asks for
+// nothing beyond itself and raises no error. Screenshots of what a person sees go into the work
+// folder's screens/.
 //
 //   node page_test.mjs CASE --page=d88cut.html --tool=d88cut --sample-maker=d88cut_sample
 //                           --chromium=chromium --work=FOLDER
@@ -18,6 +19,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
+import Ajv2020 from "ajv/dist/2020.js";
 
 const [caseName, ...words] = process.argv.slice(2);
 const options = Object.fromEntries(words.map((word) => {
@@ -41,6 +43,10 @@ const kPhone = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch
                  permissions: ["clipboard-read", "clipboard-write"] };
 const screens = path.join(work, "screens");
 fs.mkdirSync(screens);
+// Every log the page gives is held to the schema the repository documents it by.
+const logSchema = JSON.parse(fs.readFileSync(new URL("../../doc/d88cut-log.schema.json",
+                                                     import.meta.url), "utf8"));
+const validLog = new Ajv2020({ allErrors: true }).compile(logSchema);
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
                                   "utf8");
 
@@ -238,17 +244,38 @@ async function cutInPage(page, name, bytes) {
     })),
   }));
   assert.equal(shown.name, name);
+  const stem = name.replace(/\.d(88|77)$/i, "");
+  const run = ++pageRuns;
+  // The run's log, alone: the account as JSON.
+  const logName = `${stem}-d88cut-log.json`;
+  const log = new Uint8Array(fs.readFileSync(await download(page, article.locator("a.log"),
+                                                            logName, `page-${run}-${logName}`)));
   let zip = [];
   if (shown.files.length) {
-    const link = article.locator("a.zip");
-    const expected = `${name.replace(/\.d(88|77)$/i, "")}.zip`;
-    assert.equal(await link.getAttribute("download"), expected);
-    const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
-    const saved = path.join(work, `page-${++pageRuns}-${expected}`);
-    await download.saveAs(saved);
-    zip = unzip(saved);
+    const expected = `${stem}.zip`;
+    zip = unzip(await download(page, article.locator("a.zip"), expected, `page-${run}-${expected}`));
+    // The log stands beside the files, once, the same bytes.
+    const logs = zip.filter(([entry]) => entry === "d88cut-log.json");
+    assert.equal(logs.length, 1, "the log in the zip");
+    assertSameBytes(logs[0][1], log, "the log in the zip");
+    zip = zip.filter(([entry]) => entry !== "d88cut-log.json");
+  } else {
+    assert.equal(await article.locator("a.zip").count(), 0, "no zip without files");
   }
-  return { ...shown, zip, article };
+  const parsed = JSON.parse(new TextDecoder().decode(log));
+  assert.ok(validLog(parsed), `${name}: the log against its schema: ` +
+            JSON.stringify(validLog.errors?.slice(0, 5)));
+  return { ...shown, zip, log: parsed, article };
+}
+
+// Follows a download link that names its file `expected`, and saves what it gives as `saveAs`
+// in the work folder: its path.
+async function download(page, link, expected, saveAs) {
+  const [started] = await Promise.all([page.waitForEvent("download"), link.click()]);
+  assert.equal(started.suggestedFilename(), expected);
+  const saved = path.join(work, saveAs);
+  await started.saveAs(saved);
+  return saved;
 }
 
 // What the page cut, as the tool leaves it in one folder: a later file of the same name, from
@@ -283,6 +310,12 @@ function assertAsTheTool(shown, native, what, noHash = "") {
     if (recognised > 1) assert.match(name, /^\d\d (Disk A|Disk B|User Disk)\/[^/]+$/, what);
     else assert.doesNotMatch(name, /\//, what);
   }
+  // The log says the same.
+  assert.equal(shown.log.status, native.status, `${what}: the log's exit status`);
+  const logged = shown.log.images.flatMap((image) => image.files
+    .filter((file) => file.write === "written").map((file) => file.name));
+  assert.deepEqual(logged, shown.zip.map(([name]) => name.slice(name.lastIndexOf("/") + 1)),
+                   `${what}: the log's files written`);
   const cut = flattened(shown.zip);
   assert.deepEqual([...cut.keys()], [...native.files.keys()], `${what}: file names`);
   for (const [name, bytes] of native.files) assertSameBytes(cut.get(name), bytes, `${what}: ${name}`);
@@ -486,17 +519,28 @@ const cases = {
       assertAsTheTool(shown, native, "sample");
       assert.deepEqual(shown.warnings, []);
       assert.deepEqual(shown.reasons, []);
+      // The schema holds a log to what it documents: no other field, none left out, no value
+      // outside its range.
+      const { images, ...rest } = shown.log;
+      const file = { ...images[2].files[0], write: "done" };
+      for (const [change, changed] of [
+        ["another field", { ...shown.log, extra: 1 }],
+        ["no images", rest],
+        ["status 3", { ...shown.log, status: 3 }],
+        ["an image with no name", { ...rest, images: [{ ...images[0], name: undefined }] }],
+        ["a file of another write", { ...rest, images: [{ ...images[2], files: [file] }] }],
+      ]) {
+        assert.equal(validLog(JSON.parse(JSON.stringify(changed))), false, `a log with ${change}`);
+      }
       assert.ok(shown.files.every((file) => file.state === "whole" && file.marked === "file-whole"));
       assert.deepEqual([...new Set(shown.zip.map(([name]) => name.split("/")[0]))],
                        ["02 Disk B", "03 Disk A"]);
       assertMap(shown, d88, []);
       console.log(`sample: ${d88.length} bytes, drop to zip link ${shown.ms} ms`);
 
-      const [download] = await Promise.all([page.waitForEvent("download"),
-        shown.article.locator("table.files a", { hasText: "03 Disk A/OPMPRG" }).click()]);
-      assert.equal(download.suggestedFilename(), "OPMPRG");
-      const saved = path.join(work, "OPMPRG");
-      await download.saveAs(saved);
+      const saved = await download(page, shown.article.locator("table.files a",
+                                                               { hasText: "03 Disk A/OPMPRG" }),
+                                   "OPMPRG", "OPMPRG");
       assertSameBytes(new Uint8Array(fs.readFileSync(saved)), native.files.get("OPMPRG"), "OPMPRG");
 
       assert.match(shown.statusText, /^Exit status 0: whole: 37 files cut, every one complete\.$/);
