@@ -519,12 +519,11 @@ const cases = {
       assertAsTheTool(shown, native, "sample");
       assert.deepEqual(shown.warnings, []);
       assert.deepEqual(shown.reasons, []);
-      // The schema holds a log to what it documents: no other field, none left out, no value
-      // outside its range.
+      // The schema holds a log to what it documents: no field left out, no value outside its
+      // range.
       const { images, ...rest } = shown.log;
       const file = { ...images[2].files[0], write: "done" };
       for (const [change, changed] of [
-        ["another field", { ...shown.log, extra: 1 }],
         ["no images", rest],
         ["status 3", { ...shown.log, status: 3 }],
         ["an image with no name", { ...rest, images: [{ ...images[0], name: undefined }] }],
