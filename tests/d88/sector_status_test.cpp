@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "d88/d88_image.h"
+#include "test_util.h"
 
 namespace d88test {
 namespace {
@@ -36,6 +39,28 @@ TEST(SectorStatus, EveryValueHasItsWord) {
     // Only "normal" and "deleted_data" are reads that worked.
     EXPECT_EQ(health.ReadError(), word != "normal" && word != "deleted_data");
     EXPECT_EQ(health.Deleted(), word == "deleted_data");
+  }
+}
+
+// The words are the run's log's, which its readers keep: both READMEs list each word with its
+// value, and the word for every other value, in the row of `statusWord`.
+TEST(SectorStatus, TheREADMEsListEveryWord) {
+  for (const char* readme : {"README.md", "README.ja.md"}) {
+    SCOPED_TRACE(readme);
+    const std::string text = ReadText(std::filesystem::path(D88CUT_SOURCE_DIR) / readme);
+    const std::size_t row = text.find("| `statusWord` |");
+    ASSERT_NE(row, std::string::npos);
+    const std::string line = text.substr(row, text.find('\n', row) - row);
+    for (const d88::StatusWord& word : d88::kStatusWords) {
+      char value[8];
+      std::snprintf(value, sizeof value, "%02X", word.status);
+      const std::string listed = std::string("`") + word.word + "`";
+      // In Japanese, in full-width parentheses.
+      EXPECT_TRUE(line.find(listed + " (" + value + ")") != std::string::npos ||
+                  line.find(listed + "\xEF\xBC\x88" + value + "\xEF\xBC\x89") != std::string::npos)
+          << listed;
+    }
+    EXPECT_NE(line.find(std::string("`") + d88::kOtherStatusWord + "`"), std::string::npos);
   }
 }
 

@@ -282,6 +282,14 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
   EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
+  // The same, by the keys of the account's last messages.
+  const std::vector<extract::MessageEntry>& said = run.Account().messages;
+  ASSERT_GE(said.size(), 3U);
+  const extract::MessageEntry* last = &said[said.size() - 3];
+  EXPECT_STREQ(last[0].key, "cutting");
+  EXPECT_STREQ(last[1].key, "cannot_read");
+  EXPECT_STREQ(last[2].key, "not_written_after_read_failure");
+  EXPECT_EQ(last[2].name, "OUT");
 }
 
 // A dump whose medium is unreadable where no file lies, the middle of the User Disk: the
@@ -538,6 +546,12 @@ TEST_F(RunFaults, ALaterCutInheritsNothingLeftBehindByAnEarlierOne) {
   const std::vector<std::string> hidden = LeftBehind(dir_.path());
   ASSERT_EQ(hidden.size(), 1U);
   EXPECT_NE(err.find(d88test::LeftBehind(hidden[0])), std::string::npos) << err;
+  const auto said = std::find_if(
+      account.messages.begin(), account.messages.end(),
+      [](const extract::MessageEntry& entry) { return std::string(entry.key) == "left_behind"; });
+  ASSERT_NE(said, account.messages.end());
+  EXPECT_EQ(said->name, hidden[0]);
+  EXPECT_STREQ(said->fields[0].name, "hidden_name");
   fs::remove(hidden[0]);
 }
 

@@ -5,6 +5,7 @@
 // reuses for a file it keeps no room for carries nothing into the next cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -192,6 +193,17 @@ TEST(RunMemory, WithEachAllocationFailingTheAccountHoldsWhatWasWritten) {
         }
         ExpectAccountSaysWhatWasWritten(merged, apart);
         lost += merged.account.messages_lost;
+        // Memory that ran out is said, by its key, where its message could be kept.
+        const std::vector<extract::MessageEntry>& said = merged.account.messages;
+        const bool memory_said =
+            std::any_of(said.begin(), said.end(), [](const extract::MessageEntry& entry) {
+              return std::string(entry.key) == "out_of_memory";
+            });
+        if (!merged.account.out_of_memory) {
+          EXPECT_FALSE(memory_said);
+        } else if (merged.account.messages_lost == 0) {
+          EXPECT_TRUE(memory_said);
+        }
       }
       EXPECT_GT(n, 10);    // the runs took memory
       EXPECT_GT(lost, 0);  // and some lost an entry
