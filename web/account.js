@@ -1,27 +1,15 @@
-// The run's account, as d88cut_run returns it, read for the page: why the status is what it is,
-// the tool's messages in words of the page's language, and what each record of a track is. The
-// account is the one source: nothing here reads the console text, a label or a sector.
+// The run's account, as d88cut_run returns it, read for the page: the tool's messages, as the
+// run recorded them, in words of the page's language; why the status is what it is; how each
+// file came out; and what each record of a track is. The account is the one source: nothing
+// here reads the console text, a label or a sector, and nothing decides again what was said.
 // Every function answers messages as {key, args}, for Texts to put into words.
 const Account = (() => {
   "use strict";
 
-  // What a D88 record's status byte says when the controller could not read the sector. The
-  // format's own codes: 0x00 is a normal read, 0x10 deleted data read well.
-  const kStatusNormal = 0x00;
-  const kStatusDeletedData = 0x10;
-  const statusWords = new Map([
-    [0xa0, "statusIdCrc"],
-    [0xb0, "statusDataCrc"],
-    [0xe0, "statusNoAddressMark"],
-    [0xf0, "statusNoDataMark"],
-  ]);
-
+  // A record the controller could not read: its status byte's word, the reader's, is neither
+  // of these two.
   function readError(record) {
-    return record.status !== kStatusNormal && record.status !== kStatusDeletedData;
-  }
-
-  function hex(number) {
-    return number.toString(16).toUpperCase().padStart(2, "0");
+    return record.statusWord !== "normal" && record.statusWord !== "deleted_data";
   }
 
   function message(key, ...args) {
@@ -50,75 +38,18 @@ const Account = (() => {
   function healthNotes(record, keys, ...at) {
     const said = [];
     if (readError(record)) {
-      const words = message(statusWords.get(record.status) ?? "statusOther");
-      said.push(message(keys.status, ...at, words, hex(record.status)));
+      said.push(message(keys.status, ...at, message(`word:${record.statusWord}`), record.status));
     }
     if (record.deleted) said.push(message(keys.deleted, ...at));
     if (record.differingCopy) said.push(message(keys.differingCopy, ...at));
     return said;
   }
 
-  // What the dump says of a file's sectors, as the tool says it: [message].
-  const consoleNotes = {
-    status: "mSectorStatus", deleted: "mDeleted", differingCopy: "mDifferingCopy",
-  };
-  function sectorNotes(file) {
-    return keptSectors(file).flatMap((sector) =>
-      healthNotes(sector, consoleNotes, file.name, sector.c, sector.h, sector.r));
-  }
-
-  // Every message of the run in the order the tool prints them, each with whether it is a
-  // warning (standard error) or not.
-  function messages(run) {
-    const said = [];
-    const warn = (entry) => said.push({ ...entry, warning: true });
-    const tell = (entry) => said.push({ ...entry, warning: false });
-    if (!run.opened) {
-      warn(message(run.outOfMemory ? "mOutOfMemory" : "mCannotOpen"));
-      return said;
-    }
-    // The run's own failures are said once, where the first file they spoiled is cut, or at
-    // the start when no file shows one.
-    let failuresSaid = false;
-    const sayFailures = () => {
-      if (failuresSaid) return;
-      failuresSaid = true;
-      if (run.outOfMemory) warn(message("mOutOfMemory"));
-      if (run.readFailed) warn(message("mCannotRead"));
-    };
-    const spoiled = allFiles(run).some(({ file }) => file.write === "notWrittenAfterReadFailure" ||
-      (file.stop && (file.stop.reason === "readFailed" || file.stop.reason === "outOfMemory")));
-    if (!spoiled) sayFailures();
-    for (const image of run.images) {
-      if (image.held < image.diskSize && !run.notD88) {
-        warn(message("mImageCutShort", image.index + 1, image.diskSize, image.held));
-      }
-      if (image.kind === null) continue;
-      tell(message("mRecognised", image.kind));
-      for (const file of image.files) {
-        tell(message("mCutting", file.name));
-        const failed = file.write === "notWrittenAfterReadFailure" ||
-          (file.stop && (file.stop.reason === "readFailed" || file.stop.reason === "outOfMemory"));
-        if (failed) sayFailures();
-        for (const note of sectorNotes(file)) warn(note);
-        if (file.write === "notWrittenAfterReadFailure") {
-          warn(message("mNotWrittenAfterReadFailure", file.name));
-          continue;
-        }
-        if (file.write === "outOfMemory" && failed) {
-          warn(message("mCannotWrite", file.name));
-          continue;
-        }
-        if (file.kept < file.length) warn(message("mShortRead", file.name, file.length, file.kept));
-        if (file.write !== "written") warn(message("mCannotWrite", file.name));
-        if (file.leftBehind != null) warn(message("mLeftBehind", file.leftBehind));
-      }
-    }
-    if (run.notD88) warn(message("mNotD88"));
-    else if (!recognised(run).length && !run.readFailed) {
-      warn(message("mNoKnownDisk", run.images.length));
-    }
-    return said;
+  // A message the run said, in the page's words: its key and its fields. One the page has no
+  // words for is shown as the tool said it.
+  function messageWords(entry) {
+    const key = `said:${entry.key}`;
+    return Texts.has(key) ? { key, args: entry.fields } : message("saidAsIs", entry.text.trimEnd());
   }
 
   // Why the status is what it is, in words: [message], the first one the verdict.
@@ -169,21 +100,22 @@ const Account = (() => {
     differingCopy: "fileSectorDifferingCopy",
   };
 
-  // How a file came out: {state, words}, the state "whole", "flagged" (whole, but from sectors
-  // the dump flags, which the words name), "short" (some of its bytes, and the flagged sectors
-  // among them named) or "empty" (none).
+  // How a file came out, as the account says (whole, flagged: whole but from a sector the dump
+  // flags, short, empty, not_written), in words that name what the dump says of the sectors it
+  // holds: {state, words}.
+  const cameOutWords = {
+    whole: () => message("fileWhole"),
+    short: (file) => message("fileShort", file.kept, file.length),
+    empty: (file) => message("fileEmpty", file.length),
+    not_written: () => message("fileNotWritten"),
+  };
   function fileOutcome(file) {
-    const flags = keptSectors(file).flatMap((sector) =>
-      healthNotes(sector, fileNotes, sector.c, sector.h, sector.r));
-    if (file.kept >= file.length) {
-      return flags.length ? { state: "flagged", words: message("fileFlagged", { list: flags }) }
-        : { state: "whole", words: message("fileWhole") };
-    }
-    // An empty file holds no sector.
-    if (file.kept === 0) return { state: "empty", words: message("fileEmpty", file.length) };
-    const short = message("fileShort", file.kept, file.length);
-    return { state: "short",
-             words: flags.length ? message("fileFlags", short, { list: flags }) : short };
+    const state = file.came_out.replace("_", "-");
+    const notes = { list: keptSectors(file).flatMap((sector) =>
+      healthNotes(sector, fileNotes, sector.c, sector.h, sector.r)) };
+    if (file.came_out === "flagged") return { state, words: message("fileFlagged", notes) };
+    const words = cameOutWords[file.came_out](file);
+    return { state, words: notes.list.length ? message("fileFlags", words, notes) : words };
   }
 
   const sameId = (a, b) => a.c === b.c && a.h === b.h && a.r === b.r && a.n === b.n;
@@ -257,5 +189,5 @@ const Account = (() => {
     return words;
   }
 
-  return { messages, why, fileOutcome, cells, flagged, describe, recognised };
+  return { messageWords, why, fileOutcome, cells, flagged, describe, recognised };
 })();

@@ -26,7 +26,7 @@ const options = Object.fromEntries(words.map((word) => {
   const [key, ...value] = word.replace(/^--/, "").split("=");
   return [key, value.join("=")];
 }));
-for (const key of ["page", "tool", "sample-maker", "chromium", "work"]) {
+for (const key of ["page", "tool", "sample-maker", "chromium", "strace", "work"]) {
   assert.ok(options[key], `--${key}= is missing`);
   options[key] = path.resolve(options[key]);
 }
@@ -123,28 +123,62 @@ function makeSample() {
 
 let nativeRuns = 0;
 // Runs the tool on `bytes` in an empty folder, both streams into one file as a console shows
-// them, and returns its status, what it said, and its files in the order it wrote them.
-function runTool(bytes) {
+// them, and returns its status, what it said (the text, what went to standard error alone, and
+// the bytes of each stream and of both), and its files in the order it wrote them. With
+// `failRead`, the tool's read of the file that it counts, from 1, fails as a failing disk does.
+function runTool(bytes, failRead = 0) {
   const folder = path.join(work, `native-${++nativeRuns}`);
   const cwd = path.join(folder, "out");
   fs.mkdirSync(cwd, { recursive: true });
   const input = path.join(folder, "input.d88");
   fs.writeFileSync(input, bytes);
+  const [command, ...args] = failRead ? failingRead(input, failRead) : [options.tool, input];
   const said = path.join(folder, "console");
   const fd = fs.openSync(said, "w");
-  const run = spawnSync(options.tool, [input], { cwd, stdio: ["ignore", fd, fd] });
+  const run = spawnSync(command, args, { cwd, stdio: ["ignore", fd, fd] });
   fs.closeSync(fd);
-  // Once more for what went to standard error alone, in a folder of its own.
+  // Once more for each stream on its own, in a folder of its own.
   const again = path.join(folder, "again");
   fs.mkdirSync(again);
-  const errors = spawnSync(options.tool, [input], { cwd: again, stdio: ["ignore", "ignore", "pipe"] });
-  assert.ifError(run.error ?? errors.error);
+  const apart = spawnSync(command, args, { cwd: again, stdio: ["ignore", "pipe", "pipe"] });
+  assert.ifError(run.error ?? apart.error);
+  assert.equal(apart.status, run.status, "the tool's status, run again");
   const files = new Map();
   for (const name of fs.readdirSync(cwd).sort()) {
     files.set(name, new Uint8Array(fs.readFileSync(path.join(cwd, name))));
   }
-  return { status: run.status, text: shiftJis.decode(fs.readFileSync(said)),
-           errors: shiftJis.decode(errors.stderr), files };
+  const all = fs.readFileSync(said);
+  return { status: run.status, text: shiftJis.decode(all), errors: shiftJis.decode(apart.stderr),
+           bytes: { all, stdout: apart.stdout, stderr: apart.stderr }, files };
+}
+
+// The reads of the file at `input`, as the tool makes them under strace: how many pread64 calls
+// the process makes before it opens the file (the loader's), and each read of the file as
+// [length, position].
+function readsOf(input) {
+  const trace = `${input}.trace`;
+  const cwd = `${input}.out`;
+  fs.mkdirSync(cwd);
+  const run = spawnSync(options.strace, ["-o", trace, "-e", "trace=openat,pread64", options.tool,
+                                         input], { cwd, stdio: "ignore" });
+  assert.ifError(run.error);
+  const lines = fs.readFileSync(trace, "utf8").split("\n");
+  const open = lines.findIndex((line) => line.startsWith(`openat(AT_FDCWD, "${input}"`));
+  assert.ok(open >= 0, `no open of ${input} in the trace`);
+  const fd = lines[open].match(/= (\d+)$/)[1];
+  return {
+    before: lines.slice(0, open).filter((line) => line.startsWith("pread64(")).length,
+    reads: lines.slice(open).filter((line) => line.startsWith(`pread64(${fd},`))
+      .map((line) => line.match(/, (\d+), (\d+)\)\s+= -?\d+$/).slice(1).map(Number)),
+  };
+}
+
+// The command that runs the tool on `input` with its read `n` of the file failing (EIO).
+let loaderReads = null;
+function failingRead(input, n) {
+  loaderReads ??= readsOf(input).before;
+  return [options.strace, "-o", "/dev/null", "-e", "trace=pread64", "-e",
+          `inject=pread64:error=EIO:when=${loaderReads + n}`, options.tool, input];
 }
 
 // ---- The page ------------------------------------------------------------------------------
@@ -268,6 +302,24 @@ async function cutInPage(page, name, bytes) {
   return { ...shown, zip, log: parsed, article };
 }
 
+// Gives the page one file and returns the run's log alone, held to its schema: for the many
+// runs whose files and words other tests hold, a faster way. The runs before it are taken off
+// the page, which would otherwise grow with each.
+async function logInPage(page, name, bytes) {
+  await page.evaluate(() => document.querySelectorAll("article.run").forEach((run) => run.remove()));
+  await page.setInputFiles("#files", { name, mimeType: "application/octet-stream",
+                                      buffer: Buffer.from(bytes) });
+  const article = page.locator("article.run").first();
+  await article.waitFor();
+  const stem = name.replace(/\.d(88|77)$/i, "");
+  const saved = await download(page, article.locator("a.log"), `${stem}-d88cut-log.json`,
+                               `page-${++pageRuns}-${stem}-d88cut-log.json`);
+  const log = JSON.parse(fs.readFileSync(saved, "utf8"));
+  assert.ok(validLog(log), `${name}: the log against its schema: ` +
+            JSON.stringify(validLog.errors?.slice(0, 5)));
+  return log;
+}
+
 // Follows a download link that names its file `expected`, and saves what it gives as `saveAs`
 // in the work folder: its path.
 async function download(page, link, expected, saveAs) {
@@ -294,7 +346,7 @@ function assertSameBytes(actual, expected, what) {
 
 // The page answered `bytes` as the tool does: status, console text, files byte for byte, and
 // the SHA-1 that it shows for each file is that file's.
-function assertAsTheTool(shown, native, what, noHash = "") {
+function assertAsTheTool(shown, native, what) {
   assert.equal(shown.status, native.status, `${what}: exit status`);
   assert.equal(shown.text, native.text, `${what}: console text`);
   assert.equal(shown.errors, native.errors, `${what}: the warnings shown as such`);
@@ -310,12 +362,30 @@ function assertAsTheTool(shown, native, what, noHash = "") {
     if (recognised > 1) assert.match(name, /^\d\d (Disk A|Disk B|User Disk)\/[^/]+$/, what);
     else assert.doesNotMatch(name, /\//, what);
   }
-  // The log says the same.
+  // The log says the same: the exit status, what the tool wrote to each stream and to both in
+  // turn, each message's text as its bytes read, and each file written with its SHA-1.
   assert.equal(shown.log.status, native.status, `${what}: the log's exit status`);
+  const said = (stream) => shown.log.messages.filter((entry) => !stream || entry.stream === stream)
+    .map((entry) => entry.sjis).join("");
+  const hex = (bytes) => Buffer.from(bytes).toString("hex");
+  assert.equal(said("stdout"), hex(native.bytes.stdout), `${what}: the log's standard output`);
+  assert.equal(said("stderr"), hex(native.bytes.stderr), `${what}: the log's standard error`);
+  assert.equal(said(), hex(native.bytes.all), `${what}: the log's messages in the order said`);
+  for (const entry of shown.log.messages) {
+    assert.equal(entry.text, shiftJis.decode(Buffer.from(entry.sjis, "hex")), `${what}: ${entry.key}`);
+  }
   const logged = shown.log.images.flatMap((image) => image.files
-    .filter((file) => file.write === "written").map((file) => file.name));
-  assert.deepEqual(logged, shown.zip.map(([name]) => name.slice(name.lastIndexOf("/") + 1)),
+    .filter((file) => file.write === "written"));
+  assert.deepEqual(logged.map((file) => file.name),
+                   shown.zip.map(([name]) => name.slice(name.lastIndexOf("/") + 1)),
                    `${what}: the log's files written`);
+  logged.forEach((file, i) => assert.equal(file.sha1, sha1(shown.zip[i][1]),
+                                           `${what}: the log's SHA-1 of ${file.name}`));
+  for (const image of shown.log.images) {
+    for (const file of image.files.filter((entry) => entry.write !== "written")) {
+      assert.equal(file.sha1, null, `${what}: no SHA-1 of ${file.name}, not written`);
+    }
+  }
   const cut = flattened(shown.zip);
   assert.deepEqual([...cut.keys()], [...native.files.keys()], `${what}: file names`);
   for (const [name, bytes] of native.files) assertSameBytes(cut.get(name), bytes, `${what}: ${name}`);
@@ -323,7 +393,7 @@ function assertAsTheTool(shown, native, what, noHash = "") {
   shown.zip.forEach(([name, bytes], i) => {
     assert.equal(shown.files[i].name, name, `${what}: file ${i}`);
     assert.equal(shown.files[i].bytes, bytes.length, `${what}: size of ${name}`);
-    assert.equal(shown.files[i].sha1, noHash || sha1(bytes), `${what}: SHA-1 of ${name}`);
+    assert.equal(shown.files[i].sha1, sha1(bytes), `${what}: SHA-1 of ${name}`);
   });
 }
 
@@ -501,6 +571,67 @@ async function assertFitsPhone(page, shown, language, cylinders) {
   assert.ok(seen.x >= 0 && seen.x + seen.width <= width, `the last cylinder's square at ${seen.x}`);
 }
 
+// Put into the page before its script: the tool's reads of the D88 file it is given are
+// noted, and the one that window.failRead(n) names (from 1; 0 for none) fails as a failing disk
+// does, with EIO; the bytes the tool writes to its console are noted too. window.failRead
+// starts both notes again; window.readsMade() gives the reads as [length, position] and
+// window.consoleGot() the console's bytes of each stream, 1 and 2, and of both in turn, in
+// hexadecimal. window.accountChange, when set, changes the account the run gives: {rename:
+// [key, another]} gives its messages of one key another, {lost: n} says n messages were lost.
+function pageHooks() {
+  let create;
+  Object.defineProperty(window, "createD88cut", {
+    configurable: true,
+    get: () => create,
+    set: (made) => {
+      let reads = [];
+      let failAt = 0;
+      let got = [];
+      window.failRead = (n) => {
+        reads = [];
+        failAt = n;
+        got = [];
+      };
+      window.readsMade = () => reads;
+      window.consoleGot = () => {
+        const hex = (stream) => got.filter((chunk) => !stream || chunk.stream === stream)
+          .map((chunk) => chunk.hex).join("");
+        return { 1: hex(1), 2: hex(2), all: hex(0) };
+      };
+      create = (settings) => made({
+        ...settings,
+        onConsole: (stream, bytes) => {
+          got.push({ stream, hex: Array.from(bytes, (byte) =>
+            (byte & 255).toString(16).padStart(2, "0")).join("") });
+          settings.onConsole(stream, bytes);
+        },
+      }).then((tool) => {
+        const { FS, ccall } = tool;
+        tool.ccall = (...call) => {
+          const json = ccall(...call);
+          const change = window.accountChange;
+          if (!change) return json;
+          const account = JSON.parse(json);
+          for (const entry of account.messages) {
+            if (change.rename && entry.key === change.rename[0]) entry.key = change.rename[1];
+          }
+          if (change.lost) account.messages_lost = change.lost;
+          return JSON.stringify(account);
+        };
+        const read = FS.read;
+        FS.read = (stream, buffer, offset, length, position) => {
+          if (stream.path?.startsWith("/in/")) {
+            reads.push([length, position]);
+            if (reads.length === failAt) throw new FS.ErrnoError(29);
+          }
+          return read(stream, buffer, offset, length, position);
+        };
+        return tool;
+      });
+    },
+  });
+}
+
 // ---- The cases -----------------------------------------------------------------------------
 
 const cases = {
@@ -519,11 +650,12 @@ const cases = {
       assertAsTheTool(shown, native, "sample");
       assert.deepEqual(shown.warnings, []);
       assert.deepEqual(shown.reasons, []);
-      // The schema holds a log to what it documents: no field left out, no value outside its
-      // range.
+      // The schema holds a log to what it documents: no other field, none left out, no value
+      // outside its range.
       const { images, ...rest } = shown.log;
       const file = { ...images[2].files[0], write: "done" };
       for (const [change, changed] of [
+        ["another field", { ...shown.log, extra: 1 }],
         ["no images", rest],
         ["status 3", { ...shown.log, status: 3 }],
         ["an image with no name", { ...rest, images: [{ ...images[0], name: undefined }] }],
@@ -544,10 +676,18 @@ const cases = {
 
       assert.match(shown.statusText, /^Exit status 0: whole: 37 files cut, every one complete\.$/);
 
-      // On a laptop's screen each SHA-1 is whole, on one line, and no tab stop of its own.
-      for (const hash of await hashLayout(shown.article)) {
-        assert.deepEqual([hash.lines, hash.short, hash.tabStop], [1, false, false], hash.text);
-      }
+      // On a laptop's screen each SHA-1 is whole, on one line, and no tab stop of its own; a
+      // window made as narrow as a phone's shows each in short, as a tab stop, and one made wide
+      // again as before.
+      const hashesAt = async (viewport) => {
+        await page.setViewportSize(viewport);
+        return (await hashLayout(shown.article)).map((hash) => [hash.lines, hash.short,
+                                                                 hash.tabStop]);
+      };
+      const hashes = shown.files.length;
+      assert.deepEqual(await hashesAt(kScreen), Array(hashes).fill([1, false, false]));
+      assert.deepEqual(await hashesAt(kPhone.viewport), Array(hashes).fill([1, true, true]));
+      assert.deepEqual(await hashesAt(kScreen), Array(hashes).fill([1, false, false]));
 
       // Disk A's map fits on the screen, and its squares are reached from the keyboard.
       const { details, grid, panel } = await openMap(shown.article, 2);
@@ -580,7 +720,7 @@ const cases = {
                    "true");
     });
     // In Japanese, and in a browser that can neither deflate nor hash: the zip then stores the
-    // files as they are, the same files, and the page says it cannot give their SHA-1.
+    // files as they are, the same files, and each SHA-1, the run's, is shown all the same.
     await withPage("ja-JP", async (page) => {
       assert.equal(await page.locator("html").getAttribute("lang"), "ja");
       assert.equal(await page.locator("#status").textContent(), "準備ができました。");
@@ -598,7 +738,7 @@ const cases = {
       assert.deepEqual(reached, ["ja", "en", "files"]);
 
       const stored = await cutInPage(page, "sample.d88", d88);
-      assertAsTheTool(stored, native, "sample, stored", "(このブラウザでは計算できません)");
+      assertAsTheTool(stored, native, "sample, stored");
       assert.match(stored.statusText, /^終了ステータス 0: 完全: 37 個のファイルをすべて切り出しました。$/);
 
       // A file dropped on the page is cut as one chosen.
@@ -664,8 +804,8 @@ const cases = {
     let d88 = withoutSector(withoutSector(sample, diskA, 12, 12), diskA, 69, 5);
     d88 = withRecordByte(d88, diskA, 9, 3, 0x08, 0xb0);
     d88 = withRecordByte(d88, diskA, 20, 7, 0x07, 0x10);
-    // The one sector MA000 keeps holds deleted data.
-    d88 = withRecordByte(d88, diskA, 12, 11, 0x07, 0x10);
+    // The one sector MA000 keeps holds deleted data, as its status byte says (0x10: read well).
+    d88 = withRecordByte(d88, diskA, 12, 11, 0x08, 0x10);
     // R8 becomes a second R9 with other data: the first R9 is flagged, this one never read.
     d88 = withRecordByte(d88, diskA, 20, 8, 0x02, 9);
     const native = runTool(d88);
@@ -777,6 +917,21 @@ const cases = {
       assert.ok(contrasts.length >= 10, "the colours looked at");
       for (const [what, ratio] of contrasts) assert.ok(ratio >= 4.5, `${what}: ${ratio.toFixed(2)} : 1`);
 
+      // In Japanese the warnings and the file table follow, each message put into words again
+      // from its fields; the English beside the console stays English. And back.
+      const texts = (selector) => shown.article.locator(selector).allTextContents();
+      const english = await texts(".console-en li");
+      await page.getByRole("button", { name: "日本語" }).click();
+      assert.deepEqual((await texts(".warnings li")).slice(0, 2), [
+        "OPMPRG のセクタ C 4 H 1 R 3 はデータの CRC エラーです (状態 B0)。",
+        "MA000 のセクタ C 6 H 0 R 11 は削除データです。",
+      ]);
+      assert.equal((await texts("td.state")).find((state) => state.startsWith("短い")),
+                   "短い: 4,864 バイト中 256 バイト。ダンプの警告: C 6 H 0 R 11 は削除データです");
+      assert.deepEqual(await texts(".console-en li"), english);
+      await page.getByRole("button", { name: "English" }).click();
+      assert.deepEqual(await texts(".warnings li"), shown.warnings);
+
       // A file that ends inside a sector that OPMPRG needs: that sector is short, and every file
       // after it stops at its first sector.
       const third = records(sample, diskA, 9).find((record) => record.r === 3).at;
@@ -847,6 +1002,67 @@ const cases = {
                                                article.querySelector("a.zip")?.download ?? ""]));
       assert.deepEqual(results, [["second.d77", "second.zip"], ["first.d88", ""]]);
     });
+  },
+
+  async reads() {
+    // Each read of the D88 file failing in turn, on a file of two disks and on one cut short:
+    // the page's log says, stream by stream, what the tool in the page wrote to its console;
+    // and while the page has read the file as the command line does (the page reads more, to
+    // draw the map), it says what the command line says with the same read failing.
+    const sample = makeSample();
+    const inputs = [["two-disks.d88", sample.slice(imageStarts(sample)[1])],
+                    ["truncated.d88", sample.slice(0, 700000)]];
+    await withPage("en-US", async (page) => {
+      for (const [name, d88] of inputs) {
+        const input = path.join(work, name);
+        fs.writeFileSync(input, d88);
+        const native = readsOf(input).reads;
+        await page.evaluate(() => window.failRead(0));
+        assertAsTheTool(await cutInPage(page, name, d88), runTool(d88), name);
+        const reads = await page.evaluate(() => window.readsMade());
+        let same = 0;
+        while (same < Math.min(reads.length, native.length) &&
+               reads[same].join() === native[same].join()) same++;
+        assert.ok(same >= 3, `${name}: the first reads, as the command line makes them`);
+        for (let n = 1; n <= reads.length; n++) {
+          await page.evaluate((at) => window.failRead(at), n);
+          const what = `${name}, read ${n} of ${reads.length} failing`;
+          let log;
+          if (n <= same) {
+            const shown = await cutInPage(page, name, d88);
+            assertAsTheTool(shown, runTool(d88, n), what);
+            // The first read is of the first image's header: nothing is recognised.
+            if (n === 1) {
+              assert.deepEqual(shown.warnings, ["A read of the file failed."], what);
+              assert.deepEqual(shown.reasons, ["a read of the file failed."], what);
+            }
+            log = shown.log;
+          } else {
+            log = await logInPage(page, name, d88);
+          }
+          const got = await page.evaluate(() => window.consoleGot());
+          const said = (stream) => log.messages.filter((entry) => !stream || entry.stream === stream)
+            .map((entry) => entry.sjis).join("");
+          assert.deepEqual({ 1: said("stdout"), 2: said("stderr"), all: said() }, got,
+                           `${what}: the log, as the console got it`);
+          assert.deepEqual([log.readFailed, log.status], [true, 2], what);
+        }
+        console.log(`${name}: each of its ${reads.length} reads failing in turn, ` +
+                    `the first ${same} as the command line's`);
+      }
+      // A message the page has no words for is shown as the tool said it; a run that could not
+      // keep all it said says how many messages it lost.
+      await page.evaluate(() => {
+        window.failRead(1);
+        window.accountChange = { rename: ["cannot_read", "a_later_message"], lost: 2 };
+      });
+      const changed = await cutInPage(page, "changed.d88", inputs[0][1]);
+      assert.deepEqual(changed.english, ["ファイルを読み込めませんでした."]);
+      assert.deepEqual(changed.warnings, ["ファイルを読み込めませんでした."]);
+      assert.equal(await changed.article.locator("p.lost").textContent(),
+                   "Memory ran out for 2 more of the tool's messages, which the console got but " +
+                   "the account could not keep.");
+    }, /^$/, pageHooks);
   },
 };
 
