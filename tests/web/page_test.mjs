@@ -1,16 +1,18 @@
 // Drives the built page in a headless Chromium, opened from disk as a user opens it, and holds
 // it to the command-line tool built from the same sources: for each D88 file the page is given,
-// the same exit status, the same console text and the same files, byte for byte; besides, what
-// only the page shows (the zip, the run's log in it and alone, held to its schema, the SHA-1 of
-// each file and how it came out, the status in words, the warnings, the messages in English,
-// the map of each image and its use from the keyboard and by touch, the two languages, the page
-// on a phone), that axe-core finds nothing against WCAG 2.1 AA, and that the page asks for
-// nothing beyond itself and raises no error. Screenshots of what a person sees go into the work
-// folder's screens/.
+// the same exit status, the same console text and the same files, byte for byte, and a log
+// whose messages are, stream by stream, the bytes the tool writes (with each read of the file
+// failing in turn too, where the page reads as the tool does, and else the bytes the page's own
+// console got); besides, what only the page shows (the zip, the run's log in it and alone, held
+// to its schema, the SHA-1 of each file and how it came out, the status in words, the warnings,
+// the messages in English, the map of each image and its use from the keyboard and by touch,
+// the two languages, the page on a phone), that axe-core finds nothing against WCAG 2.1 AA, and
+// that the page asks for nothing beyond itself and raises no error. Screenshots of what a
+// person sees go into the work folder's screens/.
 //
 //   node page_test.mjs CASE --page=d88cut.html --tool=d88cut --sample-maker=d88cut_sample
-//                           --chromium=chromium --work=FOLDER
-// CASE: sample, damaged or inputs. Every wait has a time limit, so that nothing hangs.
+//                           --chromium=chromium --strace=strace --work=FOLDER
+// CASE: sample, damaged, inputs or reads. Every wait has a time limit, so that nothing hangs.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import crypto from "node:crypto";
