@@ -61,10 +61,11 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     TempDir dir;
-    PlantFile(dir / "keep");
+    PlantFile(dir / "keep", kKept);
     PlantFile(dir / "OUT");
     d88::FileReader reader;
-    ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+    const fs::path keep = dir / "keep";
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     Intercept intercept;
     intercept.state.before_exchanges = {[&] { change.make(dir / "OUT", dir / "keep"); }};
     EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), change.result);
@@ -75,7 +76,7 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
     } else {
       EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
     }
-    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }
@@ -173,9 +174,10 @@ TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
     for (const Planted& plant : planted) {
       SCOPED_TRACE(testing::Message() << system.what << ", " << plant.what);
       TempDir dir;
-      PlantFile(dir / "keep");
+      PlantFile(dir / "keep", kKept);
       d88::FileReader reader;
-      ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+      const fs::path keep = dir / "keep";
+      ASSERT_TRUE(reader.Open(keep.c_str()));
       Intercept intercept;
       intercept.state.no_unnamed_files = system.no_unnamed_files;
       intercept.state.no_rename_no_replace = system.no_rename_no_replace;
@@ -184,7 +186,7 @@ TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
       intercept.state.before_placing = [&] { plant.make(dir / "OUT", dir / "keep"); };
       const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
       EXPECT_FALSE(intercept.state.before_placing);
-      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+      EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
       EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
       if (system.replaces) {
         EXPECT_EQ(result, WriteResult::kWritten);

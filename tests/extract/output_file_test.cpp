@@ -161,19 +161,63 @@ TEST(WriteOutputFile, NeverReplacesTheFileToKeep) {
   for (const Alias& alias : aliases) {
     SCOPED_TRACE(alias.what);
     TempDir dir;
-    PlantFile(dir / "keep");
+    PlantFile(dir / "keep", kKept);
     ASSERT_TRUE(alias.plant(dir.path()));
     d88::FileReader reader;
-    ASSERT_TRUE(reader.Open((dir / "keep").u8string().c_str()));
+    const std::string keep = (dir / "keep").u8string();
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     ASSERT_NE(reader.Identity(), nullptr);
     const fs::path out = std::string(alias.what) == "its own name" ? dir / "keep" : dir / "OUT";
     const fs::file_status before = fs::symlink_status(out);
     EXPECT_EQ(Write(out, kNew, reader.Identity()), WriteResult::kProtected);
-    ExpectUntouched(out, before, kOld);
-    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
-    // Any other file is no concern of the guard's.
-    PlantFile(dir / "another");
-    EXPECT_EQ(Write(dir / "another", kNew, reader.Identity()), WriteResult::kWritten);
+    ExpectUntouched(out, before, kKept);
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Where the numbers could lie, a file is known as the one to keep by its bytes: a file of its
+// size is compared with it byte for byte, so that one that differs in any byte, the first or the
+// last, is any other file, and a copy is taken for it and left alone.
+TEST(WriteOutputFile, KnowsTheFileToKeepByItsBytes) {
+  Bytes first_differs = kKept;
+  first_differs.front() ^= 1U;
+  Bytes last_differs = kKept;
+  last_differs.back() ^= 1U;
+  Bytes longer = kKept;
+  longer.push_back(kKept.back());
+  // Across the pieces it is read in.
+  const Bytes large = SectorPattern(7, 1, 20000);
+  Bytes large_differs_late = large;
+  large_differs_late[19000] ^= 1U;
+  struct Case {
+    const char* what;
+    Bytes kept;
+    Bytes other;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a file of another size", kKept, kOld, WriteResult::kWritten},
+      {"one byte longer", kKept, longer, WriteResult::kWritten},
+      {"its size, the first byte another", kKept, first_differs, WriteResult::kWritten},
+      {"its size, the last byte another", kKept, last_differs, WriteResult::kWritten},
+      {"a copy of its bytes", kKept, kKept, WriteResult::kProtected},
+      {"a large copy", large, large, WriteResult::kProtected},
+      {"large, a late byte another", large, large_differs_late, WriteResult::kWritten},
+      {"both empty", Bytes{}, Bytes{}, WriteResult::kProtected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "keep", c.kept);
+    PlantFile(dir / "OUT", c.other);
+    d88::FileReader reader;
+    const std::string keep = (dir / "keep").u8string();
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), c.result);
+    EXPECT_TRUE(
+        SameBytes(c.result == WriteResult::kWritten ? kNew : c.other, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(c.kept, ReadFile(dir / "keep")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }
