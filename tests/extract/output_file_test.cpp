@@ -76,6 +76,122 @@ TEST(MayReplace, DecidesFromWhatTheLookFound) {
   }
 }
 
+// Where the numbers did not name the file to keep, its bytes and its name may: what is read
+// for that, and only where it is needed, and what it decides.
+TEST(MayReplace, KnowsTheFileToKeepByItsBytesAndName) {
+  using Kind = extract::NameFacts::Kind;
+  struct Case {
+    const char* what;
+    extract::NameFacts facts;  // kind, link, keep, writable, same_size, same_bytes, twin, blind
+    bool asks_for_bytes;
+    bool asks_whether_case_blind;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"its size and bytes",
+       {Kind::kFile, false, false, true, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+      {"a link to its size and bytes",
+       {Kind::kFile, true, false, true, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+      {"its size, other bytes",
+       {Kind::kFile, false, false, true, true, false, false, false},
+       true,
+       false,
+       WriteResult::kWritten},
+      {"its bytes said, of another size",
+       {Kind::kFile, false, false, true, false, true, false, false},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its bytes said, a folder",
+       {Kind::kFolder, false, false, true, true, true, false, false},
+       false,
+       false,
+       WriteResult::kNotAFile},
+      {"its numbers already: nothing more is read",
+       {Kind::kFile, false, true, true, true, false, true, false},
+       false,
+       false,
+       WriteResult::kProtected},
+      {"its twin, where case is ignored",
+       {Kind::kFile, false, false, true, false, false, true, true},
+       false,
+       true,
+       WriteResult::kProtected},
+      {"its twin, where case is told apart",
+       {Kind::kFile, false, false, true, false, false, true, false},
+       false,
+       true,
+       WriteResult::kWritten},
+      {"its twin, a folder, where case is ignored",
+       {Kind::kFolder, false, false, true, false, false, true, true},
+       false,
+       true,
+       WriteResult::kProtected},
+      {"case said ignored, no twin",
+       {Kind::kFile, false, false, true, false, false, false, true},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its twin, absent",
+       {Kind::kAbsent, false, false, false, false, false, true, true},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its twin, not looked at",
+       {Kind::kUnknown, false, false, true, false, false, true, true},
+       false,
+       false,
+       WriteResult::kCannotWrite},
+      {"its size and bytes, not writable",
+       {Kind::kFile, false, false, false, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::AsksForBytes(c.facts), c.asks_for_bytes);
+    EXPECT_EQ(extract::AsksWhetherCaseBlind(c.facts), c.asks_whether_case_blind);
+    EXPECT_EQ(extract::MayReplace(c.facts), c.result);
+  }
+}
+
+// Two names are spelled alike where their last names match but for the case of ASCII letters.
+TEST(SpelledAlike, MatchesLastNamesButForCase) {
+  struct Case {
+    const char* one;
+    const char* other;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"MB002", "MB002", true},
+      {"MB002", "mb002", true},
+      {"dir/MB002", "other/mB002", true},
+      {"Az", "aZ", true},
+      {"MB002", "MB003", false},
+      {"MB002", "MB00", false},
+      {"MB00", "MB002", false},
+      {"", "", true},
+      {"dir/", "x", false},
+      {"MB002/", "MB002", false},
+      // Only ASCII letters have a case here: '@' and '`' sit just before 'A' and 'a', '[' and
+      // '{' just after 'Z' and 'z'.
+      {"@[", "`{", false},
+      {"\x82\x60", "\x82\x81", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.one << " ~ " << c.other);
+    EXPECT_EQ(extract::SpelledAlike(c.one, c.other), c.alike);
+    EXPECT_EQ(extract::SpelledAlike(c.other, c.one), c.alike);
+  }
+}
+
 TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
   const std::string name = extract::TemporaryName("MA000", 1, 0);
   ASSERT_EQ(name.size(), std::string(".MA000.d88cut-").size() + 6);
