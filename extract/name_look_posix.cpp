@@ -54,15 +54,18 @@ Compared CompareWithKept(const char* name, const struct stat& status,
   return compared;
 }
 
-// Whether `one` and `other` name the same folder, by its numbers: a name spelled alike in
-// another folder is another file.
-bool SameFolder(const char* one, const char* other) {
+// Whether `one` and `other` lie in the same folder, by its numbers: a name spelled alike in
+// another folder is another file. kUnknown where a folder cannot be looked at.
+Compared CompareFolders(const char* one, const char* other) {
   const platform::SystemCalls& calls = platform::system_calls;
   struct stat first {};
   struct stat second {};
-  return calls.stat(FolderOf(one).c_str(), &first) == 0 &&
-         calls.stat(FolderOf(other).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  if (calls.stat(FolderOf(one).c_str(), &first) != 0 ||
+      calls.stat(FolderOf(other).c_str(), &second) != 0) {
+    return Compared::kUnknown;
+  }
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino ? Compared::kSame
+                                                                        : Compared::kDifferent;
 }
 
 enum class Listed { kBoth, kNotBoth, kUnknown };
@@ -105,7 +108,13 @@ bool LookForTheKeptFile(const char* name, const struct stat& status,
     }
     facts.same_bytes = compared == Compared::kSame;
   }
-  facts.twin = keep.path != nullptr && SpelledAlike(name, keep.path) && SameFolder(name, keep.path);
+  if (keep.path != nullptr && SpelledAlike(name, keep.path)) {
+    const Compared folders = CompareFolders(name, keep.path);
+    if (folders == Compared::kUnknown) {
+      return false;
+    }
+    facts.twin = folders == Compared::kSame;
+  }
   if (AsksWhetherCaseBlind(facts)) {
     const Listed listed = ListsBoth(name, keep.path);
     if (listed == Listed::kUnknown) {

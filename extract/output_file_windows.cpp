@@ -110,23 +110,27 @@ std::wstring FolderOf(const std::wstring& name) {
   return folder;
 }
 
-// Whether two paths in the system's form lie in the same folder, by its numbers.
-bool SameFolder(const std::wstring& one, const std::wstring& other) {
+// Whether two paths in the system's form lie in the same folder, by its numbers; kUnknown where
+// a folder cannot be looked at.
+Compared CompareFolders(const std::wstring& one, const std::wstring& other) {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
-  bool same = false;
+  Compared compared = Compared::kUnknown;
   const HANDLE a = OpenToLook(FolderOf(one), FILE_READ_ATTRIBUTES);
   if (a != INVALID_HANDLE_VALUE) {
     const HANDLE b = OpenToLook(FolderOf(other), FILE_READ_ATTRIBUTES);
     if (b != INVALID_HANDLE_VALUE) {
-      same = Inform(a, first) && Inform(b, second) &&
-             first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-             IndexOf(first) == IndexOf(second);
+      if (Inform(a, first) && Inform(b, second)) {
+        compared = first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+                           IndexOf(first) == IndexOf(second)
+                       ? Compared::kSame
+                       : Compared::kDifferent;
+      }
       platform::system_calls.close_handle(b);
     }
     platform::system_calls.close_handle(a);
   }
-  return same;
+  return compared;
 }
 
 // Whether the folder lists `name` as it is spelled: a folder that ignores case (as Windows'
@@ -156,8 +160,14 @@ bool LookForTheKeptFile(const char* narrow, const std::wstring& name,
     facts.same_bytes = compared == Compared::kSame;
   }
   std::wstring kept;
-  facts.twin = keep.path != nullptr && SpelledAlike(narrow, keep.path) &&
-               platform::SystemPath(keep.path, kept) && SameFolder(name, kept);
+  if (keep.path != nullptr && SpelledAlike(narrow, keep.path)) {
+    const Compared folders =
+        platform::SystemPath(keep.path, kept) ? CompareFolders(name, kept) : Compared::kUnknown;
+    if (folders == Compared::kUnknown) {
+      return false;
+    }
+    facts.twin = folders == Compared::kSame;
+  }
   if (AsksWhetherCaseBlind(facts)) {
     const int own = ListedAsSpelled(name);
     const int other = ListedAsSpelled(kept);

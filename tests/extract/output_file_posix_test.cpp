@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -291,6 +292,74 @@ TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
     EXPECT_FALSE(zero_held);
     EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A name whose folder cannot be reached (a regular file, or a loop of links, where a folder
+// should be) is no link that leads nowhere: it cannot be written, and nothing is made.
+TEST(WriteOutputFile, ANameWhoseFolderCannotBeReachedIsNotWritten) {
+  TempDir dir;
+  PlantFile(dir / "file");
+  fs::create_symlink("loop", dir / "loop");
+  for (const fs::path& out : {dir / "file" / "OUT", dir / "loop" / "OUT"}) {
+    SCOPED_TRACE(out.string());
+    EXPECT_EQ(Write(out), WriteResult::kCannotWrite);
+  }
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "file")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+// The look for the file to keep by its bytes and its name (a file of its size, in its folder,
+// its name but for case) makes calls of its own, each of which may fail: the name then cannot be
+// told from the file to keep, and is left alone. An interrupted open or read is made again; the
+// close of what was only read loses nothing.
+TEST(WriteOutputFile, EveryFailingCallOfTheLookForTheKeptFileLeavesTheName) {
+  TempDir dir;
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  PlantFile(dir / "out", kKept);
+  const std::string keep = (dir / "out").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  const auto reset = [&] { PlantFile(dir / "OUT", other); };
+  reset();
+  std::vector<SystemCall> calls;
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
+    calls = none.Calls();
+  }
+  // The look ends where the new file is made.
+  std::size_t look = 0;
+  while (look < calls.size() &&
+         !(calls[look].name == "open" && calls[look].side == Side::kWriter)) {
+    ++look;
+  }
+  const auto count = [&](const char* name) {
+    return std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(look),
+                         [name](const SystemCall& call) { return call.name == name; });
+  };
+  // Both files read, one piece each; both folders looked at.
+  EXPECT_EQ(count("pread"), 2);
+  EXPECT_EQ(count("stat"), 2);
+  for (const int error : {IoError(), Interrupted()}) {
+    for (std::size_t n = 1; n <= look; ++n) {
+      const std::string call = calls[n - 1].name;
+      SCOPED_TRACE(testing::Message() << "call " << n << ", " << call << ", error " << error);
+      reset();
+      const bool harmless =
+          call == "close" || (error == Interrupted() && (call == "open" || call == "pread"));
+      WriteResult result = WriteResult::kWritten;
+      {
+        const SystemFaults fault(static_cast<int>(n), error);
+        result = Write(dir / "OUT", kNew, reader.Identity());
+        EXPECT_TRUE(fault.Failed());
+      }
+      EXPECT_EQ(result, harmless ? WriteResult::kWritten : WriteResult::kCannotWrite);
+      EXPECT_TRUE(SameBytes(harmless ? kNew : other, ReadFile(dir / "OUT")));
+      EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "out")));
+      EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+    }
   }
 }
 

@@ -241,6 +241,9 @@ TEST(WriteOutputFile, ReplacesFilesAndLinksAndLeavesEverythingElse) {
       {"an empty file", [](const fs::path& dir) { return PlantFile(dir / "OUT", {}); },
        WriteResult::kWritten},
   };
+  for (const Planted& planted : PlatformPlantings()) {
+    cases.push_back(planted);
+  }
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
