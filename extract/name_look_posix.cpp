@@ -167,6 +167,7 @@ WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& l
     look.regular = true;
     look.device = status.st_dev;
     look.index = status.st_ino;
+    look.size = status.st_size;
   }
   return result;
 }
@@ -176,8 +177,10 @@ WriteResult LookAgain(const char* hidden, const platform::FileIdentity* keep, co
   if (platform::system_calls.lstat(hidden, &status) != 0) {
     return errno == ENOENT ? WriteResult::kWritten : WriteResult::kCannotWrite;
   }
+  const bool kept_size = keep != nullptr && keep->handle >= 0 &&
+                         static_cast<std::int64_t>(status.st_size) == keep->size;
   if (first.regular && S_ISREG(status.st_mode) && status.st_dev == first.device &&
-      status.st_ino == first.index) {
+      status.st_ino == first.index && status.st_size == first.size && !kept_size) {
     return WriteResult::kWritten;
   }
   Look unused;

@@ -22,13 +22,16 @@ struct Look {
   bool regular = false;  // a regular file of its own, not a link, which may be replaced
   dev_t device = 0;
   ino_t index = 0;
+  off_t size = 0;
 };
 
 // What may be done with the final name: kWritten when it may be replaced.
 WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& look);
 
 // The look at what an exchange of names took out, now under `hidden`: the very file the first
-// look passed needs no second one; anything else is looked at in full.
+// look passed needs no second one; anything else is looked at in full, and so is a file of the
+// size of the file to keep, since a file made in the meantime may have the numbers of one
+// removed.
 WriteResult LookAgain(const char* hidden, const platform::FileIdentity* keep, const Look& first);
 
 // The folder that holds `name`, as a path that ends in its separator, or ".".
