@@ -143,7 +143,9 @@ int ListedAsSpelled(const std::wstring& name) {
     return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
   }
   FindClose(search);
-  return name.compare(name.find_last_of(L'\\') + 1, std::wstring::npos, found.cFileName) == 0;
+  const bool as_spelled =
+      name.compare(name.find_last_of(L'\\') + 1, std::wstring::npos, found.cFileName) == 0;
+  return as_spelled ? 1 : 0;
 }
 
 // The facts that only the file to keep's bytes and name can give, for a name its numbers did

@@ -1,5 +1,6 @@
 // Positioned reads on POSIX systems: pread, through the table of system calls.
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/file_identity.h"
 #include "platform/system_calls.h"

@@ -251,8 +251,8 @@ TEST(Mounts, TheD88FileSeenThroughAViewIsNeverWritten) {
     SCOPED_TRACE(c.what);
     const Mount mount(c.kind);
     REQUIRE_MOUNTED(mount);
-    const fs::path view = mount.Dir();
-    const fs::path beneath = mount.Beneath();
+    const fs::path& view = mount.Dir();
+    const fs::path& beneath = mount.Beneath();
     ExpectTheD88FileKept((c.d88_beneath ? beneath : view) / "MB002", c.d88_beneath ? view : beneath,
                          "MB002");
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,21 +228,32 @@ int LowestFreeDescriptor() {
 // Every write gives back the descriptors it opened, whole or failed at any of its calls, over a
 // file and under a new name: a run writes many files.
 TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
-  for (const bool there : {false, true}) {
-    SCOPED_TRACE(there ? "over a file" : "a new name");
+  Bytes kept_size = kKept;
+  kept_size.back() ^= 1U;
+  struct Start {
+    const char* what;
+    const Bytes* planted;  // what OUT holds, or null for nothing
+  };
+  for (const Start& start : {Start{"a new name", nullptr}, Start{"over a file", &kOld},
+                             Start{"over a file of the kept file's size", &kept_size}}) {
+    SCOPED_TRACE(start.what);
     TempDir dir;
+    PlantFile(dir / "keep", kKept);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     const auto reset = [&] {
       std::error_code error;
       fs::remove(dir / "OUT", error);
-      if (there) {
-        PlantFile(dir / "OUT");
+      if (start.planted != nullptr) {
+        PlantFile(dir / "OUT", *start.planted);
       }
     };
     reset();
     std::size_t calls = 0;
     {
       const SystemFaults none(0, 0);
-      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
       calls = none.Calls().size();
     }
     for (std::size_t n = 0; n <= calls; ++n) {
@@ -250,10 +262,69 @@ TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
       const int free_before = LowestFreeDescriptor();
       {
         const SystemFaults fault(static_cast<int>(n), IoError());
-        Write(dir / "OUT");
+        Write(dir / "OUT", kNew, reader.Identity());
       }
       EXPECT_EQ(LowestFreeDescriptor(), free_before);
     }
+  }
+}
+
+// What the look opens to compare with the kept file must be what it looked at: a file put in its
+// place, or one that changed its size, between the look and the open says nothing of the file
+// looked at, and the name is left alone.
+std::function<void()> before_reading;
+
+int OpenChangingTheName(const char* path, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_RDONLY && before_reading) {
+    before_reading();
+    before_reading = nullptr;
+  }
+  return platform::RealSystemCalls().open(path, flags, mode);
+}
+
+TEST(WriteOutputFile, AFileChangedBeforeItIsComparedIsLeftAlone) {
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  Bytes longer = kKept;
+  longer.push_back('!');
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path& dir)> make;
+    Bytes after;  // what OUT then holds
+  };
+  const Change changes[] = {
+      {"another file of the same size put in its place",
+       [&other](const fs::path& dir) {
+         PlantFile(dir / "another", other);
+         fs::rename(dir / "another", dir / "OUT");
+       },
+       other},
+      {"the same file, grown to the kept file's bytes and one more",
+       [&longer](const fs::path& dir) {
+         std::ofstream(dir / "OUT", std::ios::binary | std::ios::trunc)
+             .write(reinterpret_cast<const char*>(longer.data()),
+                    static_cast<std::streamsize>(longer.size()));
+       },
+       longer},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempDir dir;
+    PlantFile(dir / "keep", kKept);
+    PlantFile(dir / "OUT", other);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    const platform::SystemCalls saved = platform::system_calls;
+    platform::system_calls.open = OpenChangingTheName;
+    before_reading = [&] { change.make(dir.path()); };
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+    platform::system_calls = saved;
+    EXPECT_FALSE(before_reading);
+    EXPECT_EQ(result, WriteResult::kCannotWrite);
+    EXPECT_TRUE(SameBytes(change.after, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -271,19 +342,31 @@ int OpenLeavingAnInterruption(const char* path, int flags, mode_t mode) {
 // given back once written. An interruption in errno, from an earlier call or the open itself,
 // does not make its open look interrupted.
 TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
-  for (const bool there : {true, false}) {
-    SCOPED_TRACE(there ? "over a file" : "a new name");
+  Bytes kept_size = kKept;
+  kept_size.back() ^= 1U;
+  struct Start {
+    const char* what;
+    const Bytes* planted;  // what OUT holds, or null for nothing
+  };
+  // A file of the kept file's size is opened to be compared, on descriptor 0 too.
+  for (const Start& start : {Start{"over a file", &kOld}, Start{"a new name", nullptr},
+                             Start{"over a file of the kept file's size", &kept_size}}) {
+    SCOPED_TRACE(start.what);
     TempDir dir;
-    if (there) {
-      PlantFile(dir / "OUT");
+    if (start.planted != nullptr) {
+      PlantFile(dir / "OUT", *start.planted);
     }
+    PlantFile(dir / "keep", kKept);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     const int saved = dup(0);
     ASSERT_GE(saved, 0);
     const platform::SystemCalls saved_calls = platform::system_calls;
     platform::system_calls.open = OpenLeavingAnInterruption;
     close(0);
     errno = EINTR;
-    const WriteResult result = Write(dir / "OUT");
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
     const bool zero_held = fcntl(0, F_GETFD) >= 0;
     dup2(saved, 0);
     close(saved);
