@@ -276,17 +276,19 @@ TEST(Mounts, TheD88FilesNameInAnotherCaseIsItWhereCaseIsIgnored) {
   struct Case {
     Mount::Kind kind;
     bool ignores_case;
+    const char* stored;  // the D88 file's name as the folder holds it; opened as mb002
   };
-  for (const Case& c : {Case{Mount::Kind::kFat, true}, Case{Mount::Kind::kExFat, true},
-                        Case{Mount::Kind::kTmpfs, false}}) {
-    SCOPED_TRACE(KindName(c.kind));
+  for (const Case& c :
+       {Case{Mount::Kind::kFat, true, "mb002"}, Case{Mount::Kind::kExFat, true, "mb002"},
+        Case{Mount::Kind::kFat, true, "MB002"}, Case{Mount::Kind::kTmpfs, false, "mb002"}}) {
+    SCOPED_TRACE(testing::Message() << KindName(c.kind) << ", held as " << c.stored);
     const Mount mount(c.kind);
     REQUIRE_MOUNTED(mount);
     const Bytes kept = ToBytes("the D88 file");
     const Bytes other = ToBytes("a file of its own");
     const Bytes fresh = ToBytes("new bytes");
     const std::string disk = (mount.Dir() / "mb002").string();
-    WriteFile(disk, kept);
+    WriteFile(mount.Dir() / c.stored, kept);
     if (!c.ignores_case) {
       WriteFile(mount.Dir() / "MB002", other);
     }

@@ -446,5 +446,22 @@ TEST(WriteOutputFile, EveryFailingCallOfTheLookForTheKeptFileLeavesTheName) {
   }
 }
 
+// A name spelled as the kept file's but for case is its twin only in its folder: in another
+// folder of the same file system, which does not list the kept file's spelling, it is a file of
+// its own.
+TEST(WriteOutputFile, ANameSpelledAsTheKeptFilesInAnotherFolderIsAnotherFile) {
+  TempDir dir;
+  fs::create_directory(dir / "disks");
+  fs::create_directory(dir / "out");
+  PlantFile(dir / "disks" / "mb002", kKept);
+  PlantFile(dir / "out" / "MB002", kOld);
+  const std::string keep = (dir / "disks" / "mb002").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  EXPECT_EQ(Write(dir / "out" / "MB002", kNew, reader.Identity()), WriteResult::kWritten);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "out" / "MB002")));
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "disks" / "mb002")));
+}
+
 }  // namespace
 }  // namespace d88test
