@@ -2,6 +2,7 @@
 // descriptors it gives back, a new file on descriptor 0, and the hidden names of another run, over
 // a file and under a new name.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,8 +239,9 @@ TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
                              Start{"over a file of the kept file's size", &kept_size}}) {
     SCOPED_TRACE(start.what);
     TempDir dir;
-    PlantFile(dir / "keep", kKept);
-    const std::string keep = (dir / "keep").string();
+    // Named as OUT but for case, so that the folder is listed too.
+    PlantFile(dir / "out", kKept);
+    const std::string keep = (dir / "out").string();
     d88::FileReader reader;
     ASSERT_TRUE(reader.Open(keep.c_str()));
     const auto reset = [&] {
@@ -461,6 +463,80 @@ TEST(WriteOutputFile, ANameSpelledAsTheKeptFilesInAnotherFolderIsAnotherFile) {
   EXPECT_EQ(Write(dir / "out" / "MB002", kNew, reader.Identity()), WriteResult::kWritten);
   EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "out" / "MB002")));
   EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "disks" / "mb002")));
+}
+
+// The D88 file may be descriptor 0 (the tool started with standard input closed): a file of
+// its size is still compared with it through that descriptor.
+TEST(WriteOutputFile, TheKeptFileOnDescriptorZeroIsCompared) {
+  TempDir dir;
+  PlantFile(dir / "keep", kKept);
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  const std::string keep = (dir / "keep").string();
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  WriteResult copy = WriteResult::kWritten;
+  WriteResult differs = WriteResult::kProtected;
+  {
+    d88::FileReader reader;
+    const bool opened = reader.Open(keep.c_str());
+    const bool on_zero = opened && reader.Identity()->handle == 0;
+    PlantFile(dir / "copy", kKept);
+    PlantFile(dir / "other", other);
+    copy = Write(dir / "copy", kNew, reader.Identity());
+    differs = Write(dir / "other", kNew, reader.Identity());
+    reader.Close();
+    dup2(saved, 0);
+    close(saved);
+    ASSERT_TRUE(on_zero);
+  }
+  EXPECT_EQ(copy, WriteResult::kProtected);
+  EXPECT_EQ(differs, WriteResult::kWritten);
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "copy")));
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "other")));
+}
+
+// Only a name that could be the kept file costs more than the look it always had: one of
+// another size and spelling is neither read nor has its folder looked at.
+TEST(WriteOutputFile, AnotherNameCostsNoLookForTheKeptFile) {
+  TempDir dir;
+  PlantFile(dir / "keep", kKept);
+  PlantFile(dir / "OUT", kOld);
+  const std::string keep = (dir / "keep").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  std::vector<SystemCall> calls;
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
+    calls = none.Calls();
+  }
+  for (const SystemCall& call : calls) {
+    EXPECT_NE(call.name, "stat");
+    EXPECT_NE(call.name, "pread");
+  }
+}
+
+// A folder that cannot be listed (no descriptor left to list it with) cannot say whether it
+// ignores case, and a twin of the kept file in it is left alone.
+TEST(WriteOutputFile, ATwinInAFolderThatCannotBeListedIsLeftAlone) {
+  TempDir dir;
+  PlantFile(dir / "out", kKept);
+  PlantFile(dir / "OUT", kOld);
+  const std::string keep = (dir / "out").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(result, WriteResult::kCannotWrite);
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace
