@@ -516,6 +516,14 @@ TEST(WriteOutputFile, AnotherNameCostsNoLookForTheKeptFile) {
     EXPECT_NE(call.name, "stat");
     EXPECT_NE(call.name, "pread");
   }
+  // What the exchange took out is the very file the first look passed, and of another size
+  // than the kept file: it is not looked at in full again (no second look at whether the user
+  // may write it).
+  if (ExchangesNames()) {
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const SystemCall& call) { return call.name == "access"; }),
+              1);
+  }
 }
 
 // A folder that cannot be listed (no descriptor left to list it with) cannot say whether it
