@@ -547,5 +547,87 @@ TEST(WriteOutputFile, ATwinInAFolderThatCannotBeListedIsLeftAlone) {
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
+// A read that gives fewer bytes than asked is read on from where it stopped, on both sides; one
+// that meets the end of a file before its size says nothing of the bytes, and the name is left
+// alone.
+std::size_t most_read = 0;  // 0: the end of the file at once
+
+ssize_t PreadAtMost(int descriptor, void* buffer, size_t count, off_t offset) {
+  if (most_read == 0) {
+    return 0;
+  }
+  return platform::RealSystemCalls().pread(descriptor, buffer, std::min(count, most_read), offset);
+}
+
+TEST(WriteOutputFile, ComparesThroughShortReads) {
+  const Bytes kept = SectorPattern(5, 2, 20000);
+  Bytes late = kept;
+  late[19999] ^= 1U;
+  struct Case {
+    const char* what;
+    std::size_t most;
+    const Bytes* other;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a copy, 7 bytes a read", 7, &kept, WriteResult::kProtected},
+      {"its last byte another, 7 bytes a read", 7, &late, WriteResult::kWritten},
+      {"a copy, 5000 bytes a read", 5000, &kept, WriteResult::kProtected},
+      {"a copy, the end at once", 0, &kept, WriteResult::kCannotWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "keep", kept);
+    PlantFile(dir / "OUT", *c.other);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    const platform::SystemCalls saved = platform::system_calls;
+    most_read = c.most;
+    platform::system_calls.pread = PreadAtMost;
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+    platform::system_calls = saved;
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(
+        SameBytes(c.result == WriteResult::kWritten ? kNew : *c.other, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(kept, ReadFile(dir / "keep")));
+  }
+}
+
+int accesses = 0;
+
+int CountedAccess(const char* path, int mode) {
+  ++accesses;
+  return platform::RealSystemCalls().access(path, mode);
+}
+
+// What the exchange took out, where it is another file than the first look passed though of the
+// same size, is looked at in full before it goes.
+TEST(WriteOutputFile, AnotherFileTakenOutByTheExchangeIsLookedAtInFull) {
+  if (!ExchangesNames()) {
+    GTEST_SKIP() << "skipped: no exchange of names here";
+  }
+  TempDir dir;
+  PlantFile(dir / "OUT", kOld);
+  Bytes same_size = kOld;
+  same_size.front() ^= 1U;
+  accesses = 0;
+  {
+    Intercept intercept;
+    intercept.state.before_exchanges = {[&] {
+      PlantFile(dir / "another", same_size);
+      fs::rename(dir / "another", dir / "OUT");
+    }};
+    platform::system_calls.access = CountedAccess;
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
+  }
+  // The first look, and the full look at what was taken out.
+  EXPECT_EQ(accesses, 2);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace d88test
