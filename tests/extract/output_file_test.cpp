@@ -182,7 +182,8 @@ TEST(SpelledAlike, MatchesLastNamesButForCase) {
       {"MB002/", "MB002", false},
       // Only ASCII letters have a case here: '@' and '`' sit just before 'A' and 'a', '[' and
       // '{' just after 'Z' and 'z'.
-      {"@[", "`{", false},
+      {"@", "`", false},
+      {"[", "{", false},
       {"\x82\x60", "\x82\x81", false},
   };
   for (const Case& c : cases) {
