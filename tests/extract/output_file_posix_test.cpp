@@ -271,24 +271,36 @@ TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
   }
 }
 
-// What the look opens to compare with the kept file must be what it looked at: a file put in its
-// place, or one that changed its size, between the look and the open says nothing of the file
-// looked at, and the name is left alone.
-std::function<void()> before_reading;
+// What the stand-in for open does to the folder once, right before the look opens OUT to read
+// it.
+std::function<void(const fs::path& dir)> before_reading;
+fs::path reading_in;
 
 int OpenChangingTheName(const char* path, int flags, mode_t mode) {
   if ((flags & O_ACCMODE) == O_RDONLY && before_reading) {
-    before_reading();
+    before_reading(reading_in);
     before_reading = nullptr;
   }
   return platform::RealSystemCalls().open(path, flags, mode);
 }
 
+// The kept file's bytes with the last one another, and with one more.
+Bytes KeptButTheLast() {
+  Bytes bytes = kKept;
+  bytes.back() ^= 1U;
+  return bytes;
+}
+
+Bytes KeptAndOneMore() {
+  Bytes bytes = kKept;
+  bytes.push_back('!');
+  return bytes;
+}
+
+// What the look opens to compare with the kept file must be what it looked at: a file put in its
+// place, or one that changed its size, between the look and the open says nothing of the file
+// looked at, and the name is left alone.
 TEST(WriteOutputFile, AFileChangedBeforeItIsComparedIsLeftAlone) {
-  Bytes other = kKept;
-  other.back() ^= 1U;
-  Bytes longer = kKept;
-  longer.push_back('!');
   struct Change {
     const char* what;
     std::function<void(const fs::path& dir)> make;
@@ -296,30 +308,32 @@ TEST(WriteOutputFile, AFileChangedBeforeItIsComparedIsLeftAlone) {
   };
   const Change changes[] = {
       {"another file of the same size put in its place",
-       [&other](const fs::path& dir) {
-         PlantFile(dir / "another", other);
+       [](const fs::path& dir) {
+         PlantFile(dir / "another", KeptButTheLast());
          fs::rename(dir / "another", dir / "OUT");
        },
-       other},
+       KeptButTheLast()},
       {"the same file, grown to the kept file's bytes and one more",
-       [&longer](const fs::path& dir) {
+       [](const fs::path& dir) {
+         const Bytes longer = KeptAndOneMore();
          std::ofstream(dir / "OUT", std::ios::binary | std::ios::trunc)
              .write(reinterpret_cast<const char*>(longer.data()),
                     static_cast<std::streamsize>(longer.size()));
        },
-       longer},
+       KeptAndOneMore()},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     TempDir dir;
     PlantFile(dir / "keep", kKept);
-    PlantFile(dir / "OUT", other);
+    PlantFile(dir / "OUT", KeptButTheLast());
     const std::string keep = (dir / "keep").string();
     d88::FileReader reader;
     ASSERT_TRUE(reader.Open(keep.c_str()));
     const platform::SystemCalls saved = platform::system_calls;
     platform::system_calls.open = OpenChangingTheName;
-    before_reading = [&] { change.make(dir.path()); };
+    before_reading = change.make;
+    reading_in = dir.path();
     const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
     platform::system_calls = saved;
     EXPECT_FALSE(before_reading);
