@@ -492,6 +492,7 @@ TEST(WriteOutputFile, TheKeptFileOnDescriptorZeroIsCompared) {
   close(0);
   WriteResult copy = WriteResult::kWritten;
   WriteResult differs = WriteResult::kProtected;
+  WriteResult taken_out = WriteResult::kProtected;
   {
     d88::FileReader reader;
     const bool opened = reader.Open(keep.c_str());
@@ -500,6 +501,17 @@ TEST(WriteOutputFile, TheKeptFileOnDescriptorZeroIsCompared) {
     PlantFile(dir / "other", other);
     copy = Write(dir / "copy", kNew, reader.Identity());
     differs = Write(dir / "other", kNew, reader.Identity());
+    // A copy made in place of a file of its size before the exchange, as
+    // ACopyOfTheKeptFileInPlaceOfAFileOfItsSizeIsPutBack makes, is known through descriptor 0.
+    if (ExchangesNames()) {
+      PlantFile(dir / "OUT", other);
+      Intercept intercept;
+      intercept.state.before_exchanges = {[&] {
+        fs::remove(dir / "OUT");
+        fs::copy_file(dir / "keep", dir / "OUT");
+      }};
+      taken_out = Write(dir / "OUT", kNew, reader.Identity());
+    }
     reader.Close();
     dup2(saved, 0);
     close(saved);
@@ -507,6 +519,7 @@ TEST(WriteOutputFile, TheKeptFileOnDescriptorZeroIsCompared) {
   }
   EXPECT_EQ(copy, WriteResult::kProtected);
   EXPECT_EQ(differs, WriteResult::kWritten);
+  EXPECT_EQ(taken_out, WriteResult::kProtected);
   EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "copy")));
   EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "other")));
 }
@@ -553,10 +566,20 @@ TEST(WriteOutputFile, ATwinInAFolderThatCannotBeListedIsLeftAlone) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit none = saved;
   none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  std::vector<SystemCall> calls;
+  WriteResult result = WriteResult::kWritten;
+  {
+    const SystemFaults recorded(0, 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    result = Write(dir / "OUT", kNew, reader.Identity());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    calls = recorded.Calls();
+  }
   EXPECT_EQ(result, WriteResult::kCannotWrite);
+  // Refused by the look: no new file was tried.
+  for (const SystemCall& call : calls) {
+    EXPECT_FALSE(call.name == "open" && call.side == Side::kWriter);
+  }
   EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
   EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
@@ -584,6 +607,7 @@ TEST(WriteOutputFile, ComparesThroughShortReads) {
     WriteResult result;
   };
   const Case cases[] = {
+      {"a copy, 1 byte a read", 1, &kept, WriteResult::kProtected},
       {"a copy, 7 bytes a read", 7, &kept, WriteResult::kProtected},
       {"its last byte another, 7 bytes a read", 7, &late, WriteResult::kWritten},
       {"a copy, 5000 bytes a read", 5000, &kept, WriteResult::kProtected},
