@@ -89,7 +89,9 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
   void* (*const saved_allocate)(std::size_t) = platform::allocate_buffer;
   platform::allocate_buffer = AllocateBuffer;
   extract::Console console;
-  const auto take = [&console](bool describe, long n, bool& failed, Steps& steps) {
+  std::string out;
+  std::string err;
+  const auto take = [&console, &out, &err](bool describe, long n, bool& failed, Steps& steps) {
     for (const char* name : {kLongName, "B"}) {
       fs::remove(name);
     }
@@ -101,8 +103,8 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
       steps = Take(*run);
       failed = AllocationFailed();
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
     return run;
   };
   for (const bool describe : {false, true}) {
@@ -122,6 +124,9 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
       if (!account.out_of_memory) {
         EXPECT_EQ(Summary(account), clean);
       }
+      // What was said, the long name's messages among them, whatever memory the name's copy
+      // found.
+      ExpectEntriesWritten(account, out, err);
       if (!steps.opened) {
         EXPECT_TRUE(account.out_of_memory);
         continue;

@@ -27,6 +27,13 @@ Said CaptureApart(const std::function<extract::RunAccount()>& run);
 std::string Rendered(const extract::RunAccount& account,
                      std::optional<extract::MessageStream> stream = std::nullopt);
 
+// The account's entries are what the console wrote on each stream, `out` and `err`: the same
+// bytes in the same order. Where memory left no room for some (messages_lost), those are missing
+// from the account and nothing else is: the console wrote them all the same, as it does where
+// one allocation fails, not every one after it.
+void ExpectEntriesWritten(const extract::RunAccount& account, const std::string& out,
+                          const std::string& err);
+
 // The account's entries are what the console wrote: in the same order, of the same stream, with
 // the same bytes. Where memory left no room for some (messages_lost), those are missing from
 // the account and nothing else is: the rest come in the console's order.
