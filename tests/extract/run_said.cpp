@@ -55,6 +55,14 @@ std::size_t Missing(const extract::RunAccount& account,
 
 }  // namespace
 
+std::vector<std::pair<const char*, Bytes>> MessageFiles() {
+  const Image disk_b = LabelledDisk(kDiskBLabel);
+  const Bytes two = Concat({LabelOnly(kUserDiskLabel), disk_b});
+  Bytes cut = disk_b.Build();
+  cut.resize(disk_b.TrackOffset(61) + 2 * kRecordHeaderBytes + 256 + 100);
+  return {{"two disks", two}, {"cut short", cut}};
+}
+
 Said CaptureMerged(const std::function<extract::RunAccount()>& run) {
   Said said;
   testing::internal::CaptureStdout();
@@ -93,9 +101,13 @@ void ExpectEntriesWritten(const extract::RunAccount& account, const std::string&
   EXPECT_EQ(missing, static_cast<std::size_t>(account.messages_lost));
 }
 
-void ExpectAccountSaysWhatWasWritten(const Said& merged, const Said& apart) {
+void ExpectEntriesWrittenInOrder(const Said& merged) {
   EXPECT_EQ(Missing(merged.account, std::nullopt, merged.merged),
             static_cast<std::size_t>(merged.account.messages_lost));
+}
+
+void ExpectAccountSaysWhatWasWritten(const Said& merged, const Said& apart) {
+  ExpectEntriesWrittenInOrder(merged);
   ExpectEntriesWritten(apart.account, apart.out, apart.err);
 }
 
