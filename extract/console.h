@@ -111,6 +111,8 @@ class Console {
   };
 
   StreamState& StateOf(const std::FILE* stream) { return stream == stderr ? error_ : output_; }
+  // Flushes the other stream, then says the message; whether it reached its stream.
+  bool Emit(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
   // Writes the message and notes whether it reached anyone; whether it did.
   bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
   // True when the whole message went out.

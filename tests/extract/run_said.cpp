@@ -57,7 +57,16 @@ std::size_t Missing(const extract::RunAccount& account,
 
 std::vector<std::pair<const char*, Bytes>> MessageFiles() {
   const Image disk_b = LabelledDisk(kDiskBLabel);
-  const Bytes two = Concat({LabelOnly(kUserDiskLabel), disk_b});
+  // Every sector of MB1's slots flagged as unread and marked deleted: two messages each, so that
+  // the run says more than the account first makes room for.
+  Image flagged = disk_b;
+  for (const int slot : {59, 61}) {
+    for (Record& record : flagged.tracks[slot]) {
+      record.status = 0xB0;
+      record.deleted_mark = 0x10;
+    }
+  }
+  const Bytes two = Concat({LabelOnly(kUserDiskLabel), flagged});
   Bytes cut = disk_b.Build();
   cut.resize(disk_b.TrackOffset(61) + 2 * kRecordHeaderBytes + 256 + 100);
   return {{"two disks", two}, {"cut short", cut}};

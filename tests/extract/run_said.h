@@ -16,8 +16,9 @@
 
 namespace d88test {
 
-// The D88 files whose runs say the most for their size: a User Disk and a Disk B, and a Disk B
-// cut short inside its MB1 files (some missing, one in part), by name.
+// The D88 files whose runs say the most for their size: a User Disk and a Disk B whose every
+// sector of slots 59 and 61 the dump flags (more messages than the account first makes room for),
+// and a Disk B cut short inside its MB1 files (some missing, one in part), by name.
 std::vector<std::pair<const char*, Bytes>> MessageFiles();
 
 // What `run` wrote on the standard streams: both in the order written (as 2>&1 puts them), or
