@@ -78,8 +78,7 @@ void RunPrinter::Say(MessageStream stream, const char* key, const char* format, 
     entry.name = name;
   } catch (const std::bad_alloc&) {
     // The message that says memory ran out among them: said without an entry.
-    console_.Print(StreamFile(stream), format, name, numbers[0], numbers[1], numbers[2],
-                   numbers[3]);
+    console_.Print(StreamFile(stream), format, name, numbers);
     Lost();
     return;
   }
