@@ -115,15 +115,18 @@ bool Console::Say(std::FILE* stream, const char* format, const char* name,
 
 void Console::Print(std::FILE* stream, const char* format, const char* name, std::int64_t first,
                     std::int64_t second, std::int64_t third, std::int64_t fourth) {
-  // A flush that fails leaves the stream's error flag set, which the end of the process checks.
-  std::fflush(stream == stdout ? stderr : stdout);
-  Say(stream, format, name, {first, second, third, fourth});
+  Print(stream, format, name, {first, second, third, fourth});
 }
 
 bool Console::Print(const MessageEntry& entry) {
-  std::FILE* const stream = StreamFile(entry.stream);
+  return Print(StreamFile(entry.stream), entry.format, entry.name.c_str(), entry.numbers);
+}
+
+bool Console::Print(std::FILE* stream, const char* format, const char* name,
+                    const PrintNumbers& numbers) {
+  // A flush that fails leaves the stream's error flag set, which the end of the process checks.
   std::fflush(stream == stdout ? stderr : stdout);
-  return Say(stream, entry.format, entry.name.c_str(), entry.numbers);
+  return Say(stream, format, name, numbers);
 }
 
 void Console::OpenStandardStreams() {

@@ -95,6 +95,8 @@ class Console {
   // flushed first, so that lines keep their order when both streams go to one place.
   void Print(std::FILE* stream, const char* format, const char* name = "", std::int64_t first = 0,
              std::int64_t second = 0, std::int64_t third = 0, std::int64_t fourth = 0);
+  // The same with the numbers given together; whether the whole message reached its stream.
+  bool Print(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
   // Writes the entry to its stream, as Print does; whether the whole message reached it.
   bool Print(const MessageEntry& entry);
 

@@ -212,11 +212,15 @@ const FileAccount& Run::Keep(FileAccount&& file) {
     image_.files.push_back(std::move(file));
     return image_.files.back();
   } catch (const std::bad_alloc&) {
-    // The push moved nothing: the file is whole, and replaces the one kept here before.
+    // The push moved nothing: the file is whole.
     AccountFailed();
-    unkept_ = std::move(file);
-    return unkept_;
+    return Unkept(std::move(file));
   }
+}
+
+const FileAccount& Run::Unkept(FileAccount&& file) {
+  unkept_ = std::move(file);
+  return unkept_;
 }
 
 Run::CutRead Run::ReadCut(const Extent& extent, int skip) {
@@ -275,13 +279,11 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
   } catch (const std::bad_alloc&) {
     file.write = WriteOutcome::kOutOfMemory;
     AccountFailed();
-    unkept_ = std::move(file);
-    return unkept_;
+    return Unkept(std::move(file));
   }
   if (skip < 0 || extent.length < 0 || extent.length > kWorkBufferSize - skip) {
     file.write = WriteOutcome::kCannotWrite;
-    unkept_ = std::move(file);
-    return unkept_;
+    return Unkept(std::move(file));
   }
   CutRead read = ReadCut(extent, skip);
   file.kept = read.kept;

@@ -77,9 +77,11 @@ class Run {
   };
   CutRead ReadCut(const Extent& extent, int skip);
   CutWrite WriteCut(const char* name, int skip, int kept);
-  // The file's account into the image's; where memory leaves no room there, into the run's one
-  // place for a file it could not keep, which holds only the latest.
+  // The file's account into the image's; where memory leaves no room there, Unkept.
   const FileAccount& Keep(FileAccount&& file);
+  // Into the run's one place for a file the image's account does not hold (refused, or with no
+  // room), which holds only the latest, whole.
+  const FileAccount& Unkept(FileAccount&& file);
   // The reader's calls whose outcomes go into the account.
   bool SelectInReader(int index);
   int ReadLabel(int* size);

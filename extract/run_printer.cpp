@@ -65,8 +65,7 @@ const char* ReadErrorFormat(std::uint8_t status) {
 
 }  // namespace
 
-// The console has said it whole: the run lost nothing but the account's copy, which the count
-// tells of.
+// A message said, of which the account keeps no entry: the count tells of it.
 void RunPrinter::Lost() {
   ++account_.messages_lost;
 }
@@ -77,9 +76,8 @@ void RunPrinter::Say(MessageStream stream, const char* key, const char* format, 
   try {
     entry.name = name;
   } catch (const std::bad_alloc&) {
-    // The message that says memory ran out among them: said without an entry.
-    console_.Print(StreamFile(stream), format, name, numbers[0], numbers[1], numbers[2],
-                   numbers[3]);
+    // No room for a copy of a long name (a hidden one, say): said all the same, without an entry.
+    console_.Print(StreamFile(stream), format, name, numbers);
     Lost();
     return;
   }

@@ -404,15 +404,6 @@ TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
   EXPECT_GT(reads, 2);
 }
 
-// A two-disk file, and one cut short inside its second image (its Disk A's later files missing,
-// one of them in part): the D88 files whose runs say the most.
-std::vector<std::pair<const char*, Bytes>> MessageFiles() {
-  const Bytes two = Concat({LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)});
-  const Bytes first = LabelledDisk(kDiskBLabel).Build();
-  const Bytes cut(two.begin(), two.begin() + static_cast<long>(first.size() + 60000));
-  return {{"two disks", two}, {"cut short", cut}};
-}
-
 // With each read of the D88 file failing in turn, in a run that cuts and in one that describes
 // every track too, the run's account holds what its console wrote: each message in the order
 // said, on its stream, with the console's bytes.

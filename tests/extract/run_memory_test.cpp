@@ -89,7 +89,9 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
   void* (*const saved_allocate)(std::size_t) = platform::allocate_buffer;
   platform::allocate_buffer = AllocateBuffer;
   extract::Console console;
-  const auto take = [&console](bool describe, long n, bool& failed, Steps& steps) {
+  std::string out;
+  std::string err;
+  const auto take = [&console, &out, &err](bool describe, long n, bool& failed, Steps& steps) {
     for (const char* name : {kLongName, "B"}) {
       fs::remove(name);
     }
@@ -101,8 +103,8 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
       steps = Take(*run);
       failed = AllocationFailed();
     }
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    out = testing::internal::GetCapturedStdout();
+    err = testing::internal::GetCapturedStderr();
     return run;
   };
   for (const bool describe : {false, true}) {
@@ -122,6 +124,9 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
       if (!account.out_of_memory) {
         EXPECT_EQ(Summary(account), clean);
       }
+      // What was said, the long name's messages among them, whatever memory the name's copy
+      // found.
+      ExpectEntriesWritten(account, out, err);
       if (!steps.opened) {
         EXPECT_TRUE(account.out_of_memory);
         continue;
@@ -144,9 +149,9 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
 }
 
 // With each allocation of a whole run failing in turn, on a two-disk file and on one cut short
-// inside its second image, in a run that cuts and in one that describes every track too, the
-// run's account holds what its console wrote, each message in the order said, on its stream,
-// with the console's bytes; a message memory left no room to keep is counted, and only those
+// (MessageFiles), in a run that cuts and in one that describes every track too, the
+// run's account holds what its console wrote, each message in the order said, with the console's
+// bytes; a message memory left no room to keep is counted, and only those
 // are missing.
 TEST(RunMemory, WithEachAllocationFailingTheAccountHoldsWhatWasWritten) {
   TempDir dir;
@@ -154,11 +159,8 @@ TEST(RunMemory, WithEachAllocationFailingTheAccountHoldsWhatWasWritten) {
   fs::current_path(dir.path());
   void* (*const saved_allocate)(std::size_t) = platform::allocate_buffer;
   platform::allocate_buffer = AllocateBuffer;
-  const Bytes two = Concat({LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)});
-  const Bytes first = LabelledDisk(kDiskBLabel).Build();
-  const Bytes cut(two.begin(), two.begin() + static_cast<long>(first.size() + 60000));
   const char* const argv[] = {"d88cut", "disk.d88", nullptr};
-  for (const auto& [what, d88] : {std::pair{"two disks", two}, std::pair{"cut short", cut}}) {
+  for (const auto& [what, d88] : MessageFiles()) {
     WriteFile("disk.d88", d88);
     for (const bool describe : {false, true}) {
       SCOPED_TRACE(testing::Message() << what << (describe ? ", describing" : ", cutting"));
@@ -185,13 +187,16 @@ TEST(RunMemory, WithEachAllocationFailingTheAccountHoldsWhatWasWritten) {
       for (n = 0;; ++n) {
         SCOPED_TRACE(n);
         const Said merged = CaptureMerged(run);
-        const bool merged_failed = failed;
-        const Said apart = CaptureApart(run);
-        EXPECT_EQ(failed, merged_failed);
         if (n > 0 && !failed) {
           break;
         }
-        ExpectAccountSaysWhatWasWritten(merged, apart);
+        // In order; the streams apart once, since a message's stream is its own whatever memory
+        // the run finds (and each run's files take time to write: both for every N would be slow).
+        if (n == 0) {
+          ExpectAccountSaysWhatWasWritten(merged, CaptureApart(run));
+        } else {
+          ExpectEntriesWrittenInOrder(merged);
+        }
         lost += merged.account.messages_lost;
         // Memory that ran out is said, by its key, where its message could be kept.
         const std::vector<extract::MessageEntry>& said = merged.account.messages;

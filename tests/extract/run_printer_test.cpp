@@ -124,6 +124,9 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
   const extract::RunAccount account = Account({"d88cut", "disk.d88"});
   const std::string size = std::to_string(disk_b.Build().size());
   const std::string held = std::to_string(held_b);
+  const std::string crc_error =
+      std::string("err sector_read_error file=MB101 c=29 h=1 r=3 status=176 ") +
+      "status_word=data_crc_error";
   EXPECT_EQ(Entries(account, &cutting),
             (std::vector<std::string>{
                 "out recognised image=1 disk=User Disk",
@@ -131,8 +134,7 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
                 "out recognised image=2 disk=Disk B",
                 "err cannot_write file=MA100",
                 "err short_read file=MA108 length=1024 kept=256",
-                "err sector_read_error file=MB101 c=29 h=1 r=3 status=176 "
-                "status_word=data_crc_error",
+                crc_error,
                 "err sector_read_error file=MB102 c=29 h=1 r=5 status=1 status_word=read_error",
                 "err sector_deleted file=MB102 c=29 h=1 r=6",
                 "err sector_differing_copy file=MB104 c=29 h=1 r=11",

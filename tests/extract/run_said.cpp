@@ -25,8 +25,8 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// `part`'s lines, in order, are among `whole`'s, and `missing` of `whole`'s are not.
-void ExpectLinesAmong(const std::string& part, const std::string& whole, int missing) {
+// `part`'s lines, in order, are among `whole`'s; how many of `whole`'s are not.
+std::size_t ExpectLinesAmong(const std::string& part, const std::string& whole) {
   const std::vector<std::string> part_lines = Lines(part);
   const std::vector<std::string> whole_lines = Lines(whole);
   std::size_t at = 0;
@@ -38,19 +38,39 @@ void ExpectLinesAmong(const std::string& part, const std::string& whole, int mis
   EXPECT_EQ(at, part_lines.size()) << "the account's, in order:\n"
                                    << part << "the console's:\n"
                                    << whole;
-  EXPECT_LE(whole_lines.size(), part_lines.size() + static_cast<std::size_t>(missing));
+  return whole_lines.size() - at;
 }
 
-void ExpectSame(const extract::RunAccount& account, const std::string& rendered,
-                const std::string& written) {
+// The account's entries of `stream` (or of both) against what the console wrote there: how many
+// lines the account lacks.
+std::size_t Missing(const extract::RunAccount& account,
+                    std::optional<extract::MessageStream> stream, const std::string& written) {
+  const std::string rendered = Rendered(account, stream);
   if (account.messages_lost == 0) {
     EXPECT_EQ(rendered, written);
-  } else {
-    ExpectLinesAmong(rendered, written, account.messages_lost);
+    return 0;
   }
+  return ExpectLinesAmong(rendered, written);
 }
 
 }  // namespace
+
+std::vector<std::pair<const char*, Bytes>> MessageFiles() {
+  const Image disk_b = LabelledDisk(kDiskBLabel);
+  // Every sector of MB1's slots flagged as unread and marked deleted: two messages each, so that
+  // the run says more than the account first makes room for.
+  Image flagged = disk_b;
+  for (const int slot : {59, 61}) {
+    for (Record& record : flagged.tracks[slot]) {
+      record.status = 0xB0;
+      record.deleted_mark = 0x10;
+    }
+  }
+  const Bytes two = Concat({LabelOnly(kUserDiskLabel), flagged});
+  Bytes cut = disk_b.Build();
+  cut.resize(disk_b.TrackOffset(61) + 2 * kRecordHeaderBytes + 256 + 100);
+  return {{"two disks", two}, {"cut short", cut}};
+}
 
 Said CaptureMerged(const std::function<extract::RunAccount()>& run) {
   Said said;
@@ -83,10 +103,21 @@ std::string Rendered(const extract::RunAccount& account,
   return text;
 }
 
+void ExpectEntriesWritten(const extract::RunAccount& account, const std::string& out,
+                          const std::string& err) {
+  const std::size_t missing = Missing(account, extract::MessageStream::kOutput, out) +
+                              Missing(account, extract::MessageStream::kError, err);
+  EXPECT_EQ(missing, static_cast<std::size_t>(account.messages_lost));
+}
+
+void ExpectEntriesWrittenInOrder(const Said& merged) {
+  EXPECT_EQ(Missing(merged.account, std::nullopt, merged.merged),
+            static_cast<std::size_t>(merged.account.messages_lost));
+}
+
 void ExpectAccountSaysWhatWasWritten(const Said& merged, const Said& apart) {
-  ExpectSame(merged.account, Rendered(merged.account), merged.merged);
-  ExpectSame(apart.account, Rendered(apart.account, extract::MessageStream::kOutput), apart.out);
-  ExpectSame(apart.account, Rendered(apart.account, extract::MessageStream::kError), apart.err);
+  ExpectEntriesWrittenInOrder(merged);
+  ExpectEntriesWritten(apart.account, apart.out, apart.err);
 }
 
 }  // namespace d88test
