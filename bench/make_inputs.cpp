@@ -15,6 +15,11 @@
 //                  two slots start a track at the same place;
 //   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
 //   apart.d88      64 tiny Disk A images whose walks share no record, their headers 1 KiB apart;
+//   runon.d88      64 full Disk A images, the ordinary file's size, whose counts end no walk and
+//                  whose names read as a record that leaps over the rest of the image header into
+//                  the image's first track: every walk runs on through the images after its own
+//                  to its 65,535th record, and each slot of each image starts at a place of its
+//                  own along the one chain;
 //   NAME.records   how many records a run on each of them walks when every look-up walks its
 //                  track from the first record.
 #include <algorithm>
@@ -256,6 +261,45 @@ d88test::Bytes Apart(std::int64_t& records) {
   return file;
 }
 
+// runon.d88's image, and through `records` what a run on 64 of them walks, each look-up walking
+// its track up to its sector, the first record with the sector's ID.
+d88test::Image RunOn(std::int64_t& records) {
+  d88test::Image image = d88test::LabelledDisk(bench::BusiestLabel());
+  for (auto& [slot, track] : image.tracks) {
+    for (d88test::Record& record : track) {
+      record.sector_count = 0xFFFF;
+    }
+  }
+  // The name as a record header: an ID no look-up asks for, a count that ends no walk, and data
+  // that reach the end of the header.
+  std::string name(d88test::kRecordHeaderBytes, '\0');
+  name[0] = name[1] = name[2] = '\xEE';
+  name[3] = 1;
+  name[4] = name[5] = '\xFF';
+  constexpr std::size_t kLeap = d88test::kHeaderBytes - d88test::kRecordHeaderBytes;
+  name[14] = static_cast<char>(kLeap & 0xFF);
+  name[15] = static_cast<char>(kLeap >> 8);
+  image.name = name;
+  records = 0;
+  for (const SectorRead& read : DiskAReads()) {
+    records += read.r;
+  }
+  records *= 64;
+  return image;
+}
+
+// Writes NAME.d88, 64 copies of `image`, and NAME.records.
+void WriteImages(const std::filesystem::path& dir, const std::string& name,
+                 const d88test::Image& image, std::int64_t records) {
+  const d88test::Bytes built = image.Build();
+  d88test::Bytes file;
+  for (int i = 0; i < 64; ++i) {
+    d88test::Append(file, built);
+  }
+  d88test::WriteFile(dir / (name + ".d88"), file);
+  std::ofstream(dir / (name + ".records")) << records << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -282,13 +326,7 @@ int main(int argc, char* argv[]) {
   std::ofstream(dir / "walk.records") << RecordsPerImage() * kWalkImages << "\n";
 
   std::int64_t worst_records = 0;
-  const d88test::Bytes worst_image = Worst(worst_records).Build();
-  d88test::Bytes worst;
-  for (int i = 0; i < 64; ++i) {
-    d88test::Append(worst, worst_image);
-  }
-  d88test::WriteFile(dir / "worst.d88", worst);
-  std::ofstream(dir / "worst.records") << worst_records * 64 << "\n";
+  WriteImages(dir, "worst", Worst(worst_records), worst_records * 64);
 
   struct Tail {
     const char* name;
@@ -303,6 +341,9 @@ int main(int argc, char* argv[]) {
                        SharedTail(tail.start_per_slot, tail.spacing, records));
     std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
+  std::int64_t run_on_records = 0;
+  WriteImages(dir, "runon", RunOn(run_on_records), run_on_records);
+
   std::int64_t apart_records = 0;
   d88test::WriteFile(dir / "apart.d88", Apart(apart_records));
   std::ofstream(dir / "apart.records") << apart_records << "\n";
