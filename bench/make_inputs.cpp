@@ -326,7 +326,8 @@ int main(int argc, char* argv[]) {
   std::ofstream(dir / "walk.records") << RecordsPerImage() * kWalkImages << "\n";
 
   std::int64_t worst_records = 0;
-  WriteImages(dir, "worst", Worst(worst_records), worst_records * 64);
+  const d88test::Image worst = Worst(worst_records);
+  WriteImages(dir, "worst", worst, worst_records * 64);
 
   struct Tail {
     const char* name;
@@ -342,7 +343,8 @@ int main(int argc, char* argv[]) {
     std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
   std::int64_t run_on_records = 0;
-  WriteImages(dir, "runon", RunOn(run_on_records), run_on_records);
+  const d88test::Image run_on = RunOn(run_on_records);
+  WriteImages(dir, "runon", run_on, run_on_records);
 
   std::int64_t apart_records = 0;
   d88test::WriteFile(dir / "apart.d88", Apart(apart_records));

@@ -42,9 +42,16 @@ void Free(std::vector<T>& vector) {
   std::vector<T>().swap(vector);
 }
 
-// The first record of a chain whose header is not before `position`.
+// The first record of a chain whose header is not before `position`; the ends are looked at
+// first, as most chains lie wholly before or after it.
 std::vector<IndexedRecord>::const_iterator FirstFrom(const std::vector<IndexedRecord>& records,
                                                      std::int64_t position) {
+  if (records.empty() || HeaderOf(records.back()) < position) {
+    return records.end();
+  }
+  if (HeaderOf(records.front()) >= position) {
+    return records.begin();
+  }
   return std::lower_bound(
       records.begin(), records.end(), position,
       [](const IndexedRecord& record, std::int64_t at) { return HeaderOf(record) < at; });
@@ -54,6 +61,10 @@ std::vector<IndexedRecord>::const_iterator FirstFrom(const std::vector<IndexedRe
 // in full. A large batch is sorted by four counting passes over the value's bytes, lowest first:
 // a cost that grows with the keys alone, whatever values a file chooses.
 void SortBatch(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch) {
+  // The places that end walks mostly come in order already: every count the same.
+  if (std::is_sorted(keys.begin(), keys.end())) {
+    return;
+  }
   if (keys.size() <= kSmallBatch) {
     std::sort(keys.begin(), keys.end());
     return;
@@ -95,7 +106,11 @@ void TrackIndex::SortedRuns::Add(std::vector<std::uint64_t>& keys,
   SortBatch(keys, scratch);
   // Room first, so that memory running out leaves the runs as they were.
   starts_.reserve(starts_.size() + 1);
-  keys_.reserve(keys_.size() + keys.size());
+  // Room grows by half again at least, so that a chain read on by small steps is not copied
+  // whole at each.
+  if (keys_.capacity() < keys_.size() + keys.size()) {
+    keys_.reserve(std::max(keys_.size() + keys.size(), keys_.capacity() + keys_.capacity() / 2));
+  }
   starts_.push_back(keys_.size());
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   while (starts_.size() >= 2) {
@@ -133,6 +148,11 @@ void TrackIndex::SortedRuns::Clear() {
   Free(starts_);
 }
 
+void TrackIndex::SortedRuns::Empty() {
+  keys_.clear();
+  starts_.clear();
+}
+
 std::size_t TrackIndex::SortedRuns::Bytes() const {
   return keys_.capacity() * sizeof(std::uint64_t) + starts_.capacity() * sizeof(std::size_t);
 }
@@ -146,8 +166,12 @@ void TrackIndex::Clear() {
   Free(scratch_);
   Free(first_data_);
   Free(copy_data_);
+  Free(aside_);
+  Free(aside_slots_);
+  next_aside_ = 0;
   walk_valid_ = false;
   found_ = false;
+  failed_ = false;
   stats_ = {};
 }
 
@@ -157,7 +181,7 @@ IndexStats TrackIndex::Stats() const {
                 pieces_.capacity() * sizeof(Piece) + chains_.capacity() * sizeof(Chain) +
                 same_copies_.capacity() * sizeof(SameCopy) +
                 cursors_.capacity() * sizeof(std::size_t) + first_data_.capacity() +
-                copy_data_.capacity();
+                copy_data_.capacity() + aside_.capacity() + aside_slots_.capacity() * sizeof(Aside);
   for (const Chain& chain : chains_) {
     stats.bytes += chain.records.capacity() * sizeof(IndexedRecord) + chain.by_id.Bytes() +
                    chain.by_end.Bytes();
@@ -176,9 +200,17 @@ std::size_t TrackIndex::HeldRecords() const {
 void TrackIndex::Release(int c) {
   Chain& chain = chains_[static_cast<std::size_t>(c)];
   chain.live = false;
-  Free(chain.records);
-  chain.by_id.Clear();
-  chain.by_end.Clear();
+  // The room of a short chain is kept for the next: most tracks are short, and the room of a
+  // long one goes back at once.
+  if (chain.records.capacity() > kShortChain) {
+    Free(chain.records);
+    chain.by_id.Clear();
+    chain.by_end.Clear();
+  } else {
+    chain.records.clear();
+    chain.by_id.Empty();
+    chain.by_end.Empty();
+  }
   chain.next = Next::kUnread;
   for (Chain& other : chains_) {
     if (other.live && other.next == Next::kLinked && other.link == c) {
@@ -334,6 +366,7 @@ void TrackIndex::Extend(int c, std::int64_t v, Outcome& met) {
           Note(met, got.outcome);
           chain.next = Failed(got.outcome) ? Next::kFailed : Next::kEnded;
           chain.failure = got.outcome;
+          failed_ = failed_ || Failed(got.outcome);
           break;
         }
         header = copy;
@@ -506,6 +539,56 @@ bool TrackIndex::ReadData(const IndexedRecord& record, std::vector<std::uint8_t>
   return !Failed(read.outcome);
 }
 
+// A copy lies further on than the record it is compared with, mostly in the tracks of later
+// images, where the copies of the other sectors of its track lie too, which the look-ups after
+// it compare. So the reader's buffer, which the record's look-up and the next one's read from,
+// stays there, and the bytes around each copy are kept aside, for the next copies compared.
+bool TrackIndex::CopyData(const IndexedRecord& record, const std::uint8_t*& data, std::int64_t& got,
+                          Outcome& met) {
+  if (record.data_size > kAsideBytes) {
+    if (!ReadData(record, copy_data_, got, met)) {
+      return false;
+    }
+    data = copy_data_.data();
+    return true;
+  }
+  std::size_t slot = kAsideSlots;
+  for (std::size_t s = 0; s < aside_slots_.size() && slot == kAsideSlots; ++s) {
+    const Aside& aside = aside_slots_[s];
+    const std::int64_t from = record.data_position - aside.start;
+    if (from >= 0 &&
+        (from + record.data_size <= aside.length || (aside.ends_file && from <= aside.length))) {
+      slot = s;
+    }
+  }
+  if (slot == kAsideSlots) {
+    if (!Allocated(met, [this] {
+          aside_.resize(kAsideSlots * kAsideBytes);
+          aside_slots_.resize(kAsideSlots);
+        })) {
+      return false;
+    }
+    slot = next_aside_;
+    next_aside_ = (next_aside_ + 1) % kAsideSlots;
+    Aside& aside = aside_slots_[slot];
+    aside.length = 0;
+    file_.Seek(record.data_position);
+    const ReadResult read = file_.Read(aside_.data() + slot * kAsideBytes, kAsideBytes);
+    if (Failed(read.outcome)) {
+      Note(met, read.outcome);
+      return false;
+    }
+    aside.start = record.data_position;
+    aside.length = read.bytes;
+    aside.ends_file = read.outcome == Outcome::kEnd;
+  }
+  const Aside& aside = aside_slots_[slot];
+  const std::int64_t at = record.data_position - aside.start;
+  data = aside_.data() + slot * kAsideBytes + at;
+  got = std::min<std::int64_t>(record.data_size, aside.length - at);
+  return true;
+}
+
 // The copies of a record lie on its chain, which is the same whatever walk reaches it: what one
 // comparison learns holds for every walk, as far as each goes. And a copy with the same data
 // knows as much of the copies after it as the record does, so a look-up compares a record with
@@ -538,11 +621,12 @@ bool TrackIndex::DifferingCopy(Outcome& met) {
     const std::int64_t steps = WalkIndex(piece, place) - from;
     ++stats_.copy_checks;
     std::int64_t got = 0;
+    const std::uint8_t* copy_data = nullptr;
     if ((first_got < 0 && !ReadData(first, first_data_, first_got, met)) ||
-        !ReadData(copy, copy_data_, got, met)) {
+        !CopyData(copy, copy_data, got, met)) {
       break;
     }
-    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
+    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data,
                                                     static_cast<std::size_t>(got)) != 0)) {
       first.differ_steps = Steps(steps);
       first.same_steps = Steps(steps - 1);
@@ -567,6 +651,10 @@ bool TrackIndex::DifferingCopy(Outcome& met) {
 }
 
 void TrackIndex::Settle() {
+  if (!failed_) {
+    return;
+  }
+  failed_ = false;
   for (Chain& chain : chains_) {
     if (chain.live && chain.next == Next::kFailed) {
       chain.next = Next::kUnread;

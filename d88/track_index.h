@@ -71,9 +71,11 @@ class TrackIndex {
   // Records a chain holds at most before a chain linked to it takes over, and records all the
   // chains hold before the one used longest ago is let go; a walk may take more, for a while.
   static constexpr std::size_t kChainRecords = 32768;
-  static constexpr std::size_t kKeptRecords = 4 * kChainRecords;
+  static constexpr std::size_t kKeptRecords = 2 * kChainRecords;
   // Chains kept at most, unless a walk runs through more.
   static constexpr std::size_t kChains = 16;
+  // Records of a chain whose memory a chain let go keeps for the next.
+  static constexpr std::size_t kShortChain = 256;
 
   explicit TrackIndex(FileReader& file) : file_(file) {}
 
@@ -100,7 +102,9 @@ class TrackIndex {
     void Add(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch);
     // The least key in [low, high), or `high` when there is none.
     std::uint64_t First(std::uint64_t low, std::uint64_t high) const;
+    // Clear lets the memory go, Empty keeps it.
     void Clear();
+    void Empty();
     std::size_t Bytes() const;
 
    private:
@@ -168,12 +172,16 @@ class TrackIndex {
   // the failure in `met`, when a read fails or memory runs out.
   bool ReadData(const IndexedRecord& record, std::vector<std::uint8_t>& data, std::int64_t& got,
                 Outcome& met);
+  // The same for a copy: `data` points at its bytes, which stay until the next call.
+  bool CopyData(const IndexedRecord& record, const std::uint8_t*& data, std::int64_t& got,
+                Outcome& met);
   std::size_t HeldRecords() const;
 
   FileReader& file_;
   std::vector<Chain> chains_;
   int extending_ = -1;          // the chain Extend reads into, which MakeRoom keeps
   bool out_of_memory_ = false;  // the walk being laid out ran out of memory
+  bool failed_ = false;         // a chain has been left kFailed
   std::uint64_t uses_ = 0;
   // The walk last laid out, from `walk_start`, and what Find found in it.
   bool walk_valid_ = false;
@@ -194,6 +202,18 @@ class TrackIndex {
   std::vector<std::uint64_t> scratch_;
   std::vector<std::uint8_t> first_data_;
   std::vector<std::uint8_t> copy_data_;
+  // Bytes of the file that CopyData read, kAsideBytes from each `start` or to the end of the
+  // file, kept in turn.
+  struct Aside {
+    std::int64_t start = 0;
+    std::int64_t length = 0;
+    bool ends_file = false;
+  };
+  static constexpr std::size_t kAsideSlots = 64;
+  static constexpr std::int64_t kAsideBytes = 4096;
+  std::vector<std::uint8_t> aside_;
+  std::vector<Aside> aside_slots_;
+  std::size_t next_aside_ = 0;
   IndexStats stats_;
 };
 
