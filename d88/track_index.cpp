@@ -128,17 +128,29 @@ void TrackIndex::SortedRuns::Add(std::vector<std::uint64_t>& keys,
   }
 }
 
-std::uint64_t TrackIndex::SortedRuns::First(std::uint64_t low, std::uint64_t high) const {
+std::uint64_t TrackIndex::SortedRuns::First(std::uint64_t low, std::uint64_t high,
+                                            std::uint64_t* second) const {
   std::uint64_t first = high;
+  std::uint64_t next = high;
   for (std::size_t run = 0; run < starts_.size(); ++run) {
     const auto begin = keys_.begin() + static_cast<std::ptrdiff_t>(starts_[run]);
     const auto end = run + 1 < starts_.size()
                          ? keys_.begin() + static_cast<std::ptrdiff_t>(starts_[run + 1])
                          : keys_.end();
     const auto found = std::lower_bound(begin, end, low);
-    if (found != end && *found < first) {
-      first = *found;
+    if (found == end) {
+      continue;
     }
+    const std::uint64_t after = found + 1 != end ? *(found + 1) : high;
+    if (*found < first) {
+      next = std::min(first, after);
+      first = *found;
+    } else {
+      next = std::min(next, *found);
+    }
+  }
+  if (second != nullptr) {
+    *second = std::min(next, high);
   }
   return first;
 }
@@ -179,9 +191,9 @@ IndexStats TrackIndex::Stats() const {
   IndexStats stats = stats_;
   stats.bytes = (keys_.capacity() + scratch_.capacity()) * sizeof(std::uint64_t) +
                 pieces_.capacity() * sizeof(Piece) + chains_.capacity() * sizeof(Chain) +
-                same_copies_.capacity() * sizeof(SameCopy) +
-                cursors_.capacity() * sizeof(std::size_t) + first_data_.capacity() +
-                copy_data_.capacity() + aside_.capacity() + aside_slots_.capacity() * sizeof(Aside);
+                same_copies_.capacity() * sizeof(SameCopy) + cursors_.capacity() * sizeof(Cursor) +
+                first_data_.capacity() + copy_data_.capacity() + aside_.capacity() +
+                aside_slots_.capacity() * sizeof(Aside);
   for (const Chain& chain : chains_) {
     stats.bytes += chain.records.capacity() * sizeof(IndexedRecord) + chain.by_id.Bytes() +
                    chain.by_end.Bytes();
@@ -223,12 +235,12 @@ void TrackIndex::Release(int c) {
 int TrackIndex::Oldest() const {
   int oldest = -1;
   for (std::size_t c = 0; c < chains_.size(); ++c) {
-    const int chain = static_cast<int>(c);
-    const bool in_walk = std::any_of(pieces_.begin(), pieces_.end(),
-                                     [chain](const Piece& piece) { return piece.chain == chain; });
-    if (chains_[c].live && !in_walk && chain != extending_ &&
-        (oldest < 0 || chains_[c].last_use < chains_[static_cast<std::size_t>(oldest)].last_use)) {
-      oldest = chain;
+    const Chain& chain = chains_[c];
+    // A chain the walk being laid out has used was used after it began.
+    const bool in_walk = chain.last_use > walk_began_;
+    if (chain.live && !in_walk && static_cast<int>(c) != extending_ &&
+        (oldest < 0 || chain.last_use < chains_[static_cast<std::size_t>(oldest)].last_use)) {
+      oldest = static_cast<int>(c);
     }
   }
   return oldest;
@@ -303,26 +315,28 @@ void TrackIndex::IndexNew(Chain& chain, std::size_t from) {
 
 bool TrackIndex::MeetsChain(int c, std::int64_t position, std::int64_t& next) {
   next = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t d = 0; d < chains_.size(); ++d) {
-    const std::vector<IndexedRecord>& records = chains_[d].records;
-    if (static_cast<int>(d) == c || !chains_[d].live) {
+  for (std::size_t k = 0; k < cursors_.size();) {
+    Cursor& cursor = cursors_[k];
+    const std::vector<IndexedRecord>& records =
+        chains_[static_cast<std::size_t>(cursor.chain)].records;
+    while (cursor.at < records.size() && HeaderOf(records[cursor.at]) < position) {
+      ++cursor.at;
+    }
+    if (cursor.at == records.size()) {
+      // Passed: the chain is met no more.
+      cursor = cursors_.back();
+      cursors_.pop_back();
       continue;
     }
-    std::size_t& at = cursors_[d];
-    while (at < records.size() && HeaderOf(records[at]) < position) {
-      ++at;
-    }
-    if (at == records.size()) {
-      continue;
-    }
-    if (HeaderOf(records[at]) == position) {
+    if (HeaderOf(records[cursor.at]) == position) {
       Chain& chain = chains_[static_cast<std::size_t>(c)];
       chain.next = Next::kLinked;
-      chain.link = static_cast<int>(d);
-      chain.link_place = static_cast<std::uint32_t>(at);
+      chain.link = cursor.chain;
+      chain.link_place = static_cast<std::uint32_t>(cursor.at);
       return true;
     }
-    next = std::min(next, HeaderOf(records[at]));
+    next = std::min(next, HeaderOf(records[cursor.at]));
+    ++k;
   }
   return false;
 }
@@ -332,6 +346,7 @@ bool TrackIndex::MeetsChain(int c, std::int64_t position, std::int64_t& next) {
 // walk, or its 65,535th, ends this walk only, and the chain may be read on by another.
 void TrackIndex::Extend(int c, std::int64_t v, Outcome& met) {
   extending_ = c;
+  walk_end_ = -1;
   Chain& chain = chains_[static_cast<std::size_t>(c)];
   std::int64_t position = chain.start;
   if (!chain.records.empty()) {
@@ -345,10 +360,14 @@ void TrackIndex::Extend(int c, std::int64_t v, Outcome& met) {
   try {
     // The first record of each other chain not before `position`: records of a chain lie at
     // rising positions, and so do the ones read here.
-    cursors_.resize(chains_.size());
+    cursors_.clear();
     for (std::size_t d = 0; d < chains_.size(); ++d) {
       const std::vector<IndexedRecord>& records = chains_[d].records;
-      cursors_[d] = static_cast<std::size_t>(FirstFrom(records, position) - records.begin());
+      const auto first = FirstFrom(records, position);
+      if (static_cast<int>(d) != c && chains_[d].live && first != records.end()) {
+        cursors_.push_back(
+            {static_cast<int>(d), static_cast<std::size_t>(first - records.begin())});
+      }
     }
     std::int64_t next_meeting = position;
     for (;;) {
@@ -390,6 +409,7 @@ void TrackIndex::Extend(int c, std::int64_t v, Outcome& met) {
       position = record.data_position + record.data_size;
       file_.Skip(record.data_size);
       if (place - count + 1 == v || place - v == kMaxWalkRecords - 1) {
+        walk_end_ = place;
         break;
       }
     }
@@ -424,6 +444,7 @@ void TrackIndex::Resolve(std::int64_t start, Outcome& met) {
   pieces_.clear();
   walk_valid_ = false;
   out_of_memory_ = false;
+  walk_began_ = uses_;
   int c = -1;
   std::uint32_t place = 0;
   if (!Locate(start, c, place)) {
@@ -469,6 +490,17 @@ void TrackIndex::Resolve(std::int64_t start, Outcome& met) {
         MakeRoom();
         return;
       }
+      // The first record that ends the walk is one just read, when any is: the ones before
+      // ended nothing.
+      if (walk_end_ >= 0) {
+        if (!Allocated(met, [this, c, place, walk_index] {
+              pieces_.push_back({c, place, static_cast<std::uint32_t>(walk_end_), walk_index});
+            })) {
+          pieces_.clear();
+          return;
+        }
+        break;
+      }
       continue;
     }
     if (place < held) {
@@ -496,7 +528,7 @@ void TrackIndex::Resolve(std::int64_t start, Outcome& met) {
 }
 
 bool TrackIndex::FindIn(std::uint32_t id, std::size_t piece, std::int64_t at,
-                        std::size_t& found_piece, std::uint32_t& found_place) const {
+                        std::size_t& found_piece, std::uint32_t& found_place, bool* alone) const {
   for (; piece < pieces_.size(); ++piece) {
     const Piece& stretch = pieces_[piece];
     const std::int64_t last = stretch.walk_index + (stretch.to - stretch.from);
@@ -506,11 +538,15 @@ bool TrackIndex::FindIn(std::uint32_t id, std::size_t piece, std::int64_t at,
     const std::uint32_t from = static_cast<std::uint32_t>(
         stretch.from + std::max<std::int64_t>(0, at - stretch.walk_index));
     const std::uint64_t high = Key(id, stretch.to) + 1;
-    const std::uint64_t key =
-        chains_[static_cast<std::size_t>(stretch.chain)].by_id.First(Key(id, from), high);
+    std::uint64_t second = high;
+    const std::uint64_t key = chains_[static_cast<std::size_t>(stretch.chain)].by_id.First(
+        Key(id, from), high, alone != nullptr ? &second : nullptr);
     if (key != high) {
       found_piece = piece;
       found_place = static_cast<std::uint32_t>(key & kPlaceMask);
+      if (alone != nullptr) {
+        *alone = second == high && piece + 1 == pieces_.size();
+      }
       return true;
     }
   }
@@ -520,7 +556,7 @@ bool TrackIndex::FindIn(std::uint32_t id, std::size_t piece, std::int64_t at,
 const IndexedRecord* TrackIndex::Find(std::int64_t start, std::uint32_t id, Outcome& met) {
   found_ = false;
   Resolve(start, met);
-  if (!FindIn(id, 0, 0, found_piece_, found_place_)) {
+  if (!FindIn(id, 0, 0, found_piece_, found_place_, &found_alone_)) {
     return nullptr;
   }
   found_ = true;
@@ -607,6 +643,11 @@ bool TrackIndex::DifferingCopy(Outcome& met) {
   };
   if (differs() || first.same_steps >= room) {
     return differs();
+  }
+  // No later record of the walk has the ID: nothing to compare.
+  if (found_alone_) {
+    first.same_steps = Steps(room);
+    return false;
   }
   same_copies_.clear();
   std::int64_t first_got = -1;

@@ -100,8 +100,10 @@ class TrackIndex {
    public:
     // Adds keys that `scratch` may hold meanwhile: sorts them, then merges.
     void Add(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& scratch);
-    // The least key in [low, high), or `high` when there is none.
-    std::uint64_t First(std::uint64_t low, std::uint64_t high) const;
+    // The least key in [low, high), or `high` when there is none; with `second`, the next
+    // least, or `high`.
+    std::uint64_t First(std::uint64_t low, std::uint64_t high,
+                        std::uint64_t* second = nullptr) const;
     // Clear lets the memory go, Empty keeps it.
     void Clear();
     void Empty();
@@ -155,13 +157,15 @@ class TrackIndex {
   // The live chain used longest ago that neither the walk being laid out nor Extend uses, or -1.
   int Oldest() const;
   // Whether the record header at `position` is one of another chain's than `c`, which `c` then
-  // links to. cursors_ holds each chain's first record not before the position asked before,
-  // and `next` gets the least of their positions from `position` on: no chain is met before it.
+  // links to. cursors_ holds, for each other chain not yet passed, its first record not before
+  // the position asked before, and `next` gets the least of their positions from `position` on:
+  // no chain is met before it.
   bool MeetsChain(int c, std::int64_t position, std::int64_t& next);
   void IndexNew(Chain& chain, std::size_t from);
-  // The first place with `id` in the pieces from `piece` on, at walk position `at` or later.
+  // The first place with `id` in the pieces from `piece` on, at walk position `at` or later;
+  // with `alone`, whether no later place of the walk has the ID.
   bool FindIn(std::uint32_t id, std::size_t piece, std::int64_t at, std::size_t& found_piece,
-              std::uint32_t& found_place) const;
+              std::uint32_t& found_place, bool* alone = nullptr) const;
   IndexedRecord& RecordAt(std::size_t piece, std::uint32_t place) {
     return chains_[static_cast<std::size_t>(pieces_[piece].chain)].records[place];
   }
@@ -180,9 +184,11 @@ class TrackIndex {
   FileReader& file_;
   std::vector<Chain> chains_;
   int extending_ = -1;          // the chain Extend reads into, which MakeRoom keeps
+  std::int64_t walk_end_ = -1;  // the place where Extend found the walk's end, or -1
   bool out_of_memory_ = false;  // the walk being laid out ran out of memory
   bool failed_ = false;         // a chain has been left kFailed
   std::uint64_t uses_ = 0;
+  std::uint64_t walk_began_ = 0;  // uses_ when the walk being laid out began
   // The walk last laid out, from `walk_start`, and what Find found in it.
   bool walk_valid_ = false;
   std::int64_t walk_start_ = -1;
@@ -190,7 +196,12 @@ class TrackIndex {
   bool found_ = false;
   std::size_t found_piece_ = 0;
   std::uint32_t found_place_ = 0;
-  std::vector<std::size_t> cursors_;  // Extend's `at`
+  bool found_alone_ = false;  // no later record of the walk has the found one's ID
+  struct Cursor {
+    int chain;
+    std::size_t at;
+  };
+  std::vector<Cursor> cursors_;
   // A copy that DifferingCopy found to hold the data of the record it looked up, `steps` on.
   struct SameCopy {
     std::size_t piece;
