@@ -609,7 +609,8 @@ bool TrackIndex::CopyData(const IndexedRecord& record, const std::uint8_t*& data
     Aside& aside = aside_slots_[slot];
     aside.length = 0;
     file_.Seek(record.data_position);
-    const ReadResult read = file_.Read(aside_.data() + slot * kAsideBytes, kAsideBytes);
+    const ReadResult read =
+        file_.Read(aside_.data() + (slot * kAsideBytes), static_cast<std::int64_t>(kAsideBytes));
     if (Failed(read.outcome)) {
       Note(met, read.outcome);
       return false;
@@ -620,7 +621,7 @@ bool TrackIndex::CopyData(const IndexedRecord& record, const std::uint8_t*& data
   }
   const Aside& aside = aside_slots_[slot];
   const std::int64_t at = record.data_position - aside.start;
-  data = aside_.data() + slot * kAsideBytes + at;
+  data = aside_.data() + (slot * kAsideBytes) + at;
   got = std::min<std::int64_t>(record.data_size, aside.length - at);
   return true;
 }

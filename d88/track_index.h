@@ -221,7 +221,7 @@ class TrackIndex {
     bool ends_file = false;
   };
   static constexpr std::size_t kAsideSlots = 64;
-  static constexpr std::int64_t kAsideBytes = 4096;
+  static constexpr std::size_t kAsideBytes = 4096;
   std::vector<std::uint8_t> aside_;
   std::vector<Aside> aside_slots_;
   std::size_t next_aside_ = 0;

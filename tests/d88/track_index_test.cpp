@@ -364,7 +364,7 @@ TEST_F(TrackIndexTest, WalksFromOneChainReadEachHeaderOnce) {
   for (int r = 1; r <= 16; ++r) {
     const d88::IndexedRecord* found = Find(start, 4, 1, r, 1);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->data_position, start + (r - 1) * (16 + 256) + 16);
+    EXPECT_EQ(found->data_position, start + (std::int64_t{r - 1} * (16 + 256)) + 16);
   }
   EXPECT_EQ(index_.Stats().walks, 1);
   EXPECT_EQ(index_.Stats().records_read, 16);
@@ -528,7 +528,7 @@ TEST_F(TrackIndexTest, WalksAlongALongChainReadEachHeaderOnce) {
   constexpr std::size_t kPerRecord = sizeof(d88::IndexedRecord) + 2 * sizeof(std::uint64_t);
   constexpr std::size_t kMost = 2 * (d88::TrackIndex::kKeptRecords + 65535) * kPerRecord;
   const auto start = [&disk](int record) {
-    return static_cast<std::int64_t>(disk.TrackOffset(0)) + record * 16;
+    return static_cast<std::int64_t>(disk.TrackOffset(0)) + (std::int64_t{record} * 16);
   };
   for (const bool backwards : {false, true}) {
     SCOPED_TRACE(backwards);
@@ -629,11 +629,12 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
     track.push_back(record);
   }
   OpenBytes(disk.Build());
+  const std::int64_t first = disk.TrackOffset(0);
+  const auto copy = [first](int i) { return first + (std::int64_t{i} * (16 + 32)); };
   for (int i = 0; i < kCopies; ++i) {
     SCOPED_TRACE(i);
     bool differs = false;
-    const std::int64_t start = disk.TrackOffset(0) + std::int64_t{i} * (16 + 32);
-    ASSERT_NE(Find(start, 0, 0, 1, 1, &differs), nullptr);
+    ASSERT_NE(Find(copy(i), 0, 0, 1, 1, &differs), nullptr);
     EXPECT_EQ(differs, i + 1 < kCopies);
   }
   EXPECT_LE(index_.Stats().copy_checks, kCopies);
@@ -641,8 +642,7 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
   const std::int64_t compared = index_.Stats().copy_checks;
   for (int i = kCopies - 1; i >= 0; --i) {
     bool differs = false;
-    ASSERT_NE(Find(disk.TrackOffset(0) + std::int64_t{i} * (16 + 32), 0, 0, 1, 1, &differs),
-              nullptr);
+    ASSERT_NE(Find(copy(i), 0, 0, 1, 1, &differs), nullptr);
     EXPECT_EQ(differs, i + 1 < kCopies);
   }
   EXPECT_EQ(index_.Stats().copy_checks, compared);
