@@ -581,6 +581,12 @@ bool TrackIndex::ReadData(const IndexedRecord& record, std::vector<std::uint8_t>
 // stays there, and the bytes around each copy are kept aside, for the next copies compared.
 bool TrackIndex::CopyData(const IndexedRecord& record, const std::uint8_t*& data, std::int64_t& got,
                           Outcome& met) {
+  // No data is no read, as the reader would make none.
+  if (record.data_size == 0) {
+    data = nullptr;
+    got = 0;
+    return true;
+  }
   if (record.data_size > kAsideBytes) {
     if (!ReadData(record, copy_data_, got, met)) {
       return false;

@@ -16,6 +16,7 @@
 #include "d88_image_fixture.h"
 #include "d88_writer.h"
 #include "plain_walk.h"
+#include "system_faults.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -646,6 +647,22 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
     EXPECT_EQ(differs, i + 1 < kCopies);
   }
   EXPECT_EQ(index_.Stats().copy_checks, compared);
+}
+
+// Copies with no data are the same without a read, as the reader reads nothing for them: the
+// copy lies beyond the reader's buffer, where a read would be a call of the system's.
+TEST_F(TrackIndexTest, CopiesWithNoDataAreComparedWithoutARead) {
+  Image disk;
+  disk.tracks[0] = {Sector(0, 0, 1, 1, {}), Sector(0, 0, 2, 1, Filled(65000, 2)),
+                    Sector(0, 0, 1, 1, {})};
+  OpenBytes(disk.Build());
+  d88::Outcome met = d88::Outcome::kWhole;
+  ASSERT_NE(index_.Find(disk.TrackOffset(0), Id(0, 0, 1, 1), met), nullptr);
+  const SystemFaults faults(0, 0);
+  EXPECT_FALSE(index_.DifferingCopy(met));
+  EXPECT_TRUE(faults.Calls().empty());
+  EXPECT_EQ(index_.Stats().copy_checks, 1);
+  EXPECT_EQ(met, d88::Outcome::kWhole);
 }
 
 }  // namespace
