@@ -72,11 +72,13 @@ def main():
     # into one shared tail whose counts end no walk, so that every walk goes on to its 65,535th
     # record, with one start per image or one per slot; the same with the tail's records 1 KiB
     # apart ("spread"); and one chain of the image's own for each image, the 64 chains'
-    # records interleaved 1 KiB apart, so that no walk shares a record ("apart"); and 64 full
+    # records interleaved 1 KiB apart, so that no walk shares a record ("apart", and at the
+    # ordinary file's size "apart-22"); and 64 full
     # images whose names and counts make every walk run on through the images after its own
     # to its 65,535th record, each slot a start of its own along one chain ("runon").
     tails = {label: os.path.join(inputs, f"{label}.d88")
-             for label in ("tail", "starts", "spread", "spread-starts", "apart", "runon")}
+             for label in ("tail", "starts", "spread", "spread-starts", "apart", "apart-22",
+                           "runon")}
     tail_records = {}
     for label in tails:
         with open(os.path.join(inputs, f"{label}.records")) as f:

@@ -15,6 +15,7 @@
 //                  two slots start a track at the same place;
 //   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
 //   apart.d88      64 tiny Disk A images whose walks share no record, their headers 1 KiB apart;
+//   apart-22.d88   the same with chains of 21,000 records, a file of the ordinary one's size;
 //   runon.d88      64 full Disk A images, the ordinary file's size, whose counts end no walk and
 //                  whose names read as a record that leaps over the rest of the image header into
 //                  the image's first track: every walk runs on through the images after its own
@@ -193,13 +194,12 @@ d88test::Bytes SharedTail(bool start_per_slot, std::uint16_t spacing, std::int64
 
 // apart.d88: 64 tiny Disk A images, each of whose slots starts with the label sector and one
 // record that leaps to a chain of the image's own, so that no walk shares a record with another: 64
-// chains of 65,534 records whose counts end no walk, the wanted sectors last, interleaved in one
+// chains of `length` records whose counts end no walk, the wanted sectors last, interleaved in one
 // stretch of the file, chain j's record k at 16 j + 1 KiB k. Each record's 1,008 bytes of data hold
 // the other chains' headers, so a walk reads its headers from across the whole stretch.
-d88test::Bytes Apart(std::int64_t& records) {
+d88test::Bytes Apart(std::size_t length, std::int64_t& records) {
   constexpr std::size_t kImages = 64;
   constexpr std::size_t kStride = kSpreadData + d88test::kRecordHeaderBytes;
-  constexpr std::size_t kChain = kMaxRecords - 2;
   const std::vector<SectorRead> reads = DiskAReads();
   std::vector<int> slots;
   for (const SectorRead& read : reads) {
@@ -228,7 +228,7 @@ d88test::Bytes Apart(std::int64_t& records) {
     d88test::Append(file, image.Build());
   }
   // The wanted sectors' IDs, in the order of their tracks, end every chain's reach.
-  std::vector<std::uint32_t> ids(kChain - (slots.size() * 16), 0x01EEEEEE);
+  std::vector<std::uint32_t> ids(length - (slots.size() * 16), 0x01EEEEEE);
   for (const int slot : slots) {
     for (int r = 1; r <= 16; ++r) {
       ids.push_back(static_cast<std::uint32_t>(slot >> 1) |
@@ -236,9 +236,9 @@ d88test::Bytes Apart(std::int64_t& records) {
                     (static_cast<std::uint32_t>(r) << 16) | (1U << 24));
     }
   }
-  file.resize(stretch + kChain * kStride + kImages * d88test::kRecordHeaderBytes);
+  file.resize(stretch + length * kStride + kImages * d88test::kRecordHeaderBytes);
   for (std::size_t chain = 0; chain < kImages; ++chain) {
-    for (std::size_t k = 0; k < kChain; ++k) {
+    for (std::size_t k = 0; k < length; ++k) {
       const std::size_t at = stretch + d88test::kRecordHeaderBytes * chain + kStride * k;
       d88test::PutLe32(file, at, ids[k]);
       d88test::PutLe16(file, at + 4, 1);
@@ -347,7 +347,10 @@ int main(int argc, char* argv[]) {
   WriteImages(dir, "runon", run_on, run_on_records);
 
   std::int64_t apart_records = 0;
-  d88test::WriteFile(dir / "apart.d88", Apart(apart_records));
+  d88test::WriteFile(dir / "apart.d88", Apart(kMaxRecords - 2, apart_records));
   std::ofstream(dir / "apart.records") << apart_records << "\n";
+  // The same at the ordinary file's size: chains of 21,000 records, 21.5 MB in all.
+  d88test::WriteFile(dir / "apart-22.d88", Apart(21000, apart_records));
+  std::ofstream(dir / "apart-22.records") << apart_records << "\n";
   return 0;
 }

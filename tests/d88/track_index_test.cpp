@@ -649,6 +649,71 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
   EXPECT_EQ(index_.Stats().copy_checks, compared);
 }
 
+// The chains kept hold as many records as the index keeps, and not one more: two tracks that
+// each fill a chain are both kept, and a third one lets the one used longest ago go.
+TEST_F(TrackIndexTest, TheRecordsKeptReachTheirBound) {
+  constexpr int kRecords = static_cast<int>(d88::TrackIndex::kChainRecords);
+  static_assert(2 * d88::TrackIndex::kChainRecords == d88::TrackIndex::kKeptRecords,
+                "two full chains are all that is kept");
+  Image disk;
+  for (int slot = 0; slot < 3; ++slot) {
+    for (int i = 0; i < kRecords; ++i) {
+      disk.tracks[slot].push_back(Sector(slot, 0, i & 0xFF, i >> 8, {}));
+    }
+  }
+  OpenBytes(disk.Build());
+  const auto look_up = [&](int slot) {
+    ASSERT_NE(Find(disk.TrackOffset(slot), slot, 0, 1, 0), nullptr);
+  };
+  look_up(0);
+  look_up(1);
+  look_up(0);
+  EXPECT_EQ(index_.Stats().walks, 2);
+  look_up(2);  // lets slot 1's go
+  look_up(0);
+  EXPECT_EQ(index_.Stats().walks, 3);
+  look_up(1);
+  EXPECT_EQ(index_.Stats().walks, 4);
+}
+
+// The memory counted is all that the index and its scratch hold, each part where it is most of
+// the whole: at least the sizes of what must be kept, and at most twice them.
+TEST_F(TrackIndexTest, TheMemoryCountedIsAllThatIsHeld) {
+  constexpr std::size_t kRecord = sizeof(d88::IndexedRecord) + 2 * sizeof(std::uint64_t);
+  constexpr std::size_t kData = 65535;
+  constexpr int kShort = 256;
+  Image single;  // sectors with no copy, one of the most data, which nothing is compared with
+  single.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1))};
+  for (int i = 1; i < kShort; ++i) {
+    single.tracks[0].push_back(Sector(0, 1, i, 1, {}));
+  }
+  Image copies;  // two copies of the most data, compared in full
+  copies.tracks[0] = {Sector(0, 0, 1, 1, Filled(kData, 1)), Sector(0, 0, 1, 1, Filled(kData, 2))};
+  constexpr int kLong = 4096;
+  Image long_track;  // sorted with a space of its own for the keys
+  for (int i = 0; i < kLong; ++i) {
+    long_track.tracks[0].push_back(Sector(i & 0xFF, i >> 8, 1, 1, {}));
+  }
+  struct Case {
+    const char* what;
+    const Image& disk;
+    std::size_t least;
+  };
+  const Case cases[] = {
+      {"sectors with no copy", single, kShort * kRecord},
+      {"the comparison of two copies", copies, (2 * kRecord) + (2 * kData)},
+      {"the sort of a long track", long_track, kLong * (kRecord + sizeof(std::uint64_t))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenBytes(c.disk.Build());
+    bool differs = false;
+    ASSERT_NE(Find(c.disk.TrackOffset(0), 0, 0, 1, 1, &differs), nullptr);
+    EXPECT_GE(index_.Stats().bytes, c.least);
+    EXPECT_LE(index_.Stats().bytes, 2 * c.least);
+  }
+}
+
 // Copies with no data are the same without a read, as the reader reads nothing for them: the
 // copy lies beyond the reader's buffer, where a read would be a call of the system's.
 TEST_F(TrackIndexTest, CopiesWithNoDataAreComparedWithoutARead) {
