@@ -714,6 +714,30 @@ TEST_F(TrackIndexTest, TheMemoryCountedIsAllThatIsHeld) {
   }
 }
 
+// A walk that leaps over the whole of one chain still meets the next: slot 0's first record
+// leaps over slot 1's track, walked first, to slot 2's record, which leads into slot 3's track,
+// walked second, and the walk reads its own two headers only.
+TEST_F(TrackIndexTest, AWalkThatPassesAChainMeetsTheNext) {
+  Image disk;
+  Record leap = Sector(0, 0, 1, 1, {});
+  leap.sector_count = 0xFFFF;
+  leap.data_size = 2 * (16 + 8);  // over slot 1's two records
+  Record on = Sector(0, 0, 2, 1, {});
+  on.sector_count = 0xFFFF;
+  disk.tracks[0] = {leap};
+  disk.tracks[1] = {Sector(1, 0, 1, 1, Filled(8, 1)), Sector(1, 0, 2, 1, Filled(8, 2))};
+  disk.tracks[2] = {on};
+  disk.tracks[3] = {Sector(3, 0, 1, 1, {}), Sector(3, 0, 2, 1, {})};
+  OpenBytes(disk.Build());
+  ASSERT_NE(Find(disk.TrackOffset(1), 1, 0, 2, 1), nullptr);
+  ASSERT_NE(Find(disk.TrackOffset(3), 3, 0, 2, 1), nullptr);
+  const std::int64_t read = index_.Stats().records_read;
+  EXPECT_EQ(read, 4);
+  ASSERT_NE(Find(disk.TrackOffset(0), 3, 0, 2, 1), nullptr);
+  EXPECT_EQ(Find(disk.TrackOffset(0), 1, 0, 1, 1), nullptr);
+  EXPECT_EQ(index_.Stats().records_read - read, 2);
+}
+
 // Copies with no data are the same without a read, as the reader reads nothing for them: the
 // copy lies beyond the reader's buffer, where a read would be a call of the system's.
 TEST_F(TrackIndexTest, CopiesWithNoDataAreComparedWithoutARead) {
