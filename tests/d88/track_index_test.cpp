@@ -647,6 +647,37 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
     EXPECT_EQ(differs, i + 1 < kCopies);
   }
   EXPECT_EQ(index_.Stats().copy_checks, compared);
+  // What the comparisons learnt is let go with the rest.
+  index_.Clear();
+  EXPECT_EQ(index_.Stats().bytes, 0U);
+}
+
+// A comparison that a failed read of the copy cuts short claims nothing and teaches nothing: once
+// the file reads again, the copies compare as they are. The copy lies beyond the reader's buffer,
+// with data too large to be kept aside (8,000 bytes) or not (100).
+TEST_F(TrackIndexTest, ACopyThatCannotBeReadTeachesNothing) {
+  for (const std::size_t size : {std::size_t{8000}, std::size_t{100}}) {
+    SCOPED_TRACE(size);
+    Image disk;
+    disk.tracks[0] = {Sector(0, 0, 1, 1, Filled(size, 1)), Sector(0, 0, 2, 1, Filled(65500, 2)),
+                      Sector(0, 0, 1, 1, Filled(size, 1))};
+    OpenBytes(disk.Build());
+    const std::int64_t start = disk.TrackOffset(0);
+    const std::int64_t copy =
+        start + (3 * 16) + std::int64_t{65500} + static_cast<std::int64_t>(size);
+    d88::Outcome met = d88::Outcome::kWhole;
+    ASSERT_NE(index_.Find(start, Id(0, 0, 1, 1), met), nullptr);
+    {
+      SystemFaults faults(0, IoError());
+      faults.MakeUnreadable(copy, copy + static_cast<std::int64_t>(size));
+      EXPECT_FALSE(index_.DifferingCopy(met));
+      EXPECT_EQ(met, d88::Outcome::kReadFailed);
+    }
+    met = d88::Outcome::kWhole;
+    ASSERT_NE(index_.Find(start, Id(0, 0, 1, 1), met), nullptr);
+    EXPECT_FALSE(index_.DifferingCopy(met));
+    EXPECT_EQ(met, d88::Outcome::kWhole);
+  }
 }
 
 // The chains kept hold as many records as the index keeps, and not one more: two tracks that
