@@ -663,13 +663,14 @@ TEST_F(TrackIndexTest, ACopyThatCannotBeReadTeachesNothing) {
                       Sector(0, 0, 1, 1, Filled(size, 1))};
     OpenBytes(disk.Build());
     const std::int64_t start = disk.TrackOffset(0);
-    const std::int64_t copy =
-        start + (3 * 16) + std::int64_t{65500} + static_cast<std::int64_t>(size);
+    // Three headers, the first record's data and the second's before the copy's data.
+    const std::int64_t before = (std::int64_t{3} * 16) + 65500 + static_cast<std::int64_t>(size);
+    const std::int64_t copy_at = start + before;
     d88::Outcome met = d88::Outcome::kWhole;
     ASSERT_NE(index_.Find(start, Id(0, 0, 1, 1), met), nullptr);
     {
       SystemFaults faults(0, IoError());
-      faults.MakeUnreadable(copy, copy + static_cast<std::int64_t>(size));
+      faults.MakeUnreadable(copy_at, copy_at + static_cast<std::int64_t>(size));
       EXPECT_FALSE(index_.DifferingCopy(met));
       EXPECT_EQ(met, d88::Outcome::kReadFailed);
     }
