@@ -385,6 +385,8 @@ TEST_F(TrackIndexTest, WalksFromOneChainReadEachHeaderOnce) {
   EXPECT_EQ(index_.Stats().bytes, 0U);
   EXPECT_EQ(index_.Stats().walks, 0);
   EXPECT_EQ(index_.Stats().records_read, 0);
+  // Nothing found is kept either: there are no copies of it to compare.
+  EXPECT_FALSE(index_.DifferingCopy(met_));
 }
 
 // A walk that comes to a record of a kept chain goes on in it, judging each record by its count
@@ -768,6 +770,36 @@ TEST_F(TrackIndexTest, AWalkThatPassesAChainMeetsTheNext) {
   ASSERT_NE(Find(disk.TrackOffset(0), 3, 0, 2, 1), nullptr);
   EXPECT_EQ(Find(disk.TrackOffset(0), 1, 0, 1, 1), nullptr);
   EXPECT_EQ(index_.Stats().records_read - read, 2);
+}
+
+// Chains that are let go are made again from nothing where they are needed again: slot 0's
+// long track is walked from three starts, so that its second chain is read on in steps, then
+// slot 1's pushes it out, and a walk from slot 0 again reads it afresh, finding what it reaches.
+TEST_F(TrackIndexTest, AChainLetGoIsMadeAgainFromNothing) {
+  constexpr int kRecords = 3 * static_cast<int>(d88::TrackIndex::kChainRecords);
+  Image disk;
+  for (int slot = 0; slot < 2; ++slot) {
+    for (int i = 0; i < kRecords; ++i) {
+      Record record = Sector(i & 0xFF, (i >> 8) & 0xFF, slot, 0, {});
+      record.sector_count = 0xFFFF;
+      disk.tracks[slot].push_back(record);
+    }
+  }
+  OpenBytes(disk.Build());
+  const auto find = [&](int slot, int from, int record) {
+    const std::int64_t start = disk.TrackOffset(slot) + (std::int64_t{from} * 16);
+    return Find(start, record & 0xFF, (record >> 8) & 0xFF, slot, 0) != nullptr;
+  };
+  for (const int from : {0, 100, 200}) {
+    EXPECT_TRUE(find(0, from, from + 65534));
+  }
+  EXPECT_TRUE(find(1, 0, 65534));
+  const std::int64_t read = index_.Stats().records_read;
+  EXPECT_TRUE(find(0, 300, 300));
+  EXPECT_TRUE(find(0, 300, 300 + 65534));
+  EXPECT_FALSE(find(0, 300, 299));
+  EXPECT_FALSE(find(0, 300, 300 + 65535));
+  EXPECT_EQ(index_.Stats().records_read - read, 65535);
 }
 
 // Copies with no data are the same without a read, as the reader reads nothing for them: the
