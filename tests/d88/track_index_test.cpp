@@ -649,6 +649,13 @@ TEST_F(TrackIndexTest, EachCopyIsComparedOnceForAllWalks) {
     EXPECT_EQ(differs, i + 1 < kCopies);
   }
   EXPECT_EQ(index_.Stats().copy_checks, compared);
+  // A look-up that finds nothing has no copies, whatever the one before it found.
+  bool differs = false;
+  ASSERT_NE(Find(copy(0), 0, 0, 1, 1, &differs), nullptr);
+  ASSERT_TRUE(differs);
+  d88::Outcome met = d88::Outcome::kWhole;
+  ASSERT_EQ(index_.Find(copy(0), Id(0, 0, 2, 1), met), nullptr);
+  EXPECT_FALSE(index_.DifferingCopy(met));
   // What the comparisons learnt is let go with the rest.
   index_.Clear();
   EXPECT_EQ(index_.Stats().bytes, 0U);
