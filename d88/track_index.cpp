@@ -201,14 +201,6 @@ IndexStats TrackIndex::Stats() const {
   return stats;
 }
 
-std::size_t TrackIndex::HeldRecords() const {
-  std::size_t held = 0;
-  for (const Chain& chain : chains_) {
-    held += chain.records.size();
-  }
-  return held;
-}
-
 void TrackIndex::Release(int c) {
   Chain& chain = chains_[static_cast<std::size_t>(c)];
   chain.live = false;
@@ -247,10 +239,16 @@ int TrackIndex::Oldest() const {
 }
 
 void TrackIndex::MakeRoom() {
-  while (HeldRecords() > kKeptRecords ||
-         std::count_if(chains_.begin(), chains_.end(), [](const Chain& chain) {
-           return chain.live;
-         }) > static_cast<std::ptrdiff_t>(kChains)) {
+  for (;;) {
+    std::size_t held = 0;
+    std::size_t live = 0;
+    for (const Chain& chain : chains_) {
+      held += chain.records.size();
+      live += chain.live ? 1 : 0;
+    }
+    if (held <= kKeptRecords && live <= kChains) {
+      return;
+    }
     const int oldest = Oldest();
     if (oldest < 0) {
       return;

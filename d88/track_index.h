@@ -179,7 +179,6 @@ class TrackIndex {
   // The same for a copy: `data` points at its bytes, which stay until the next call.
   bool CopyData(const IndexedRecord& record, const std::uint8_t*& data, std::int64_t& got,
                 Outcome& met);
-  std::size_t HeldRecords() const;
 
   FileReader& file_;
   std::vector<Chain> chains_;
