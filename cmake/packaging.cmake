@@ -27,6 +27,22 @@ if(NOT D88CUT_SOURCE_DATE_EPOCH)
   endif()
 endif()
 
+# The manual pages as every package holds them: the source's, with the project's version in the
+# .TH line, in doc/ and doc/ja/ of the build folder.
+set(manual_pages "")
+foreach(source doc/d88cut.1 doc/ja/d88cut.1)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${source})
+  add_custom_command(
+    OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/${source} -DOUTPUT=${page}
+            -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/manual_version.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/manual_version.cmake
+    COMMENT "Writing ${source} with the version ${PROJECT_VERSION}"
+    VERBATIM)
+  list(APPEND manual_pages ${page})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
+
 # Text files that the archives hold beside the program.
 set(doc_sources ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/README.ja.md
                 ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -38,9 +54,9 @@ if(D88CUT_GROFF)
     set(manual_text ${CMAKE_CURRENT_BINARY_DIR}/${name})
     add_custom_command(
       OUTPUT ${manual_text}
-      COMMAND ${CMAKE_COMMAND} -DGROFF=${D88CUT_GROFF} -DINPUT=${PROJECT_SOURCE_DIR}/${source}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${D88CUT_GROFF} -DINPUT=${CMAKE_CURRENT_BINARY_DIR}/${source}
               -DOUTPUT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/man_to_text.cmake
-      DEPENDS ${source} cmake/man_to_text.cmake
+      DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${source} cmake/man_to_text.cmake
       COMMENT "Rendering ${source} as text"
       VERBATIM)
     list(APPEND doc_sources ${manual_text})
@@ -79,8 +95,10 @@ if(WIN32)
   target_link_options(d88cut PRIVATE -Wl,--no-insert-timestamp)
 else()
   install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-  install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
-  install(FILES doc/ja/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT manual)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT manual)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/doc/ja/d88cut.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 COMPONENT manual)
   add_custom_target(archive_docs ALL DEPENDS ${doc_sources})
   install(FILES ${doc_sources} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT archive
           EXCLUDE_FROM_ALL)
@@ -94,17 +112,20 @@ else()
   find_program(D88CUT_GZIP gzip)
   if(D88CUT_GZIP)
     set(debian_files "")
-    foreach(pair "doc/d88cut.1;d88cut.1.gz" "doc/ja/d88cut.1;ja/d88cut.1.gz"
-                 "doc/debian/changelog;changelog.gz" "README.md;README.md.gz"
-                 "README.ja.md;README.ja.md.gz")
-      list(GET pair 0 source)
+    set(top ${PROJECT_SOURCE_DIR})
+    list(GET manual_pages 0 english_page)
+    list(GET manual_pages 1 japanese_page)
+    foreach(pair "${english_page};d88cut.1.gz" "${japanese_page};ja/d88cut.1.gz"
+                 "${top}/doc/debian/changelog;changelog.gz" "${top}/README.md;README.md.gz"
+                 "${top}/README.ja.md;README.ja.md.gz")
+      list(GET pair 0 input)
       list(GET pair 1 name)
       set(output ${CMAKE_CURRENT_BINARY_DIR}/debian/${name})
       add_custom_command(
         OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -DGZIP=${D88CUT_GZIP} -DINPUT=${PROJECT_SOURCE_DIR}/${source}
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${D88CUT_GZIP} -DINPUT=${input}
                 -DOUTPUT=${output} -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
-        DEPENDS ${source} cmake/gzip.cmake
+        DEPENDS ${input} cmake/gzip.cmake
         VERBATIM)
       list(APPEND debian_files ${output})
     endforeach()

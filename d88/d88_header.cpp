@@ -33,9 +33,11 @@ bool PlausibleHeader(const D88Image& image) {
                    [media_type](std::uint8_t type) { return type == media_type; })) {
     return false;
   }
+  // An offset past the disk size is no track, as 0 is: some tools fill unused entries with
+  // FFFFFFFF. Only one that points into the header itself cannot be a D88 file's.
   for (int slot = 0; slot < kShortHeaderSlots; ++slot) {
     const std::uint32_t offset = image.TrackOffset(slot);
-    if (offset != 0 && (offset < kShortHeaderSize || offset > disk_size)) {
+    if (offset != 0 && offset < kShortHeaderSize) {
       return false;
     }
   }

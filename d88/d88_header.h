@@ -32,8 +32,8 @@ inline constexpr std::uint32_t kMaxPlausibleDiskSize = 8U << 20;
 // True when the current image's header can be a D88 image header:
 // - its disk size is at least the shorter header (0x2A0) and at most kMaxPlausibleDiskSize;
 // - its media type is one of the five above;
-// - each of the first 160 track offsets is 0 (no track) or lies after the shorter header and
-//   within the disk size;
+// - none of the first 160 track offsets points into the shorter header: each is 0 or past the
+//   disk size (no track), or lies after the shorter header;
 // - its name, up to the first NUL or all 16 bytes, holds no control character (00 to 1F, 7F),
 //   so that it is text, in ASCII or Shift_JIS.
 // False when no image is current.

@@ -17,7 +17,7 @@
 //               at the record at position i whose count is i + 1, or before one whose count is 0
 //     0x06   1  (not interpreted)
 //     0x07   1  deleted-data mark: not 0 when the sector was written with one
-//     0x08   1  status: what the disk controller said when it read the sector (kStatus...)
+//     0x08   1  status: what the disk controller said when it read the sector (sector_status.h)
 //     0x09   5  (not interpreted)
 //     0x0E   2  data size; the next record starts 16 + data size bytes later
 //     0x10      data
@@ -35,6 +35,7 @@
 
 #include "d88/file_reader.h"
 #include "d88/outcome.h"
+#include "d88/sector_status.h"
 #include "d88/track_index.h"
 
 namespace d88 {
@@ -59,14 +60,6 @@ inline constexpr int kRecordCountOffset = 4;
 inline constexpr int kRecordDeletedMarkOffset = 0x07;
 inline constexpr int kRecordStatusOffset = 0x08;
 inline constexpr int kRecordDataSizeOffset = 0x0E;
-
-// Values of the status byte, as dumping tools record the controller's answer.
-inline constexpr std::uint8_t kStatusNormal = 0x00;
-inline constexpr std::uint8_t kStatusDeletedData = 0x10;  // read well; a deleted-data mark
-inline constexpr std::uint8_t kStatusIdCrcError = 0xA0;
-inline constexpr std::uint8_t kStatusDataCrcError = 0xB0;
-inline constexpr std::uint8_t kStatusNoAddressMark = 0xE0;
-inline constexpr std::uint8_t kStatusNoDataMark = 0xF0;
 
 inline std::uint16_t Le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));

@@ -35,6 +35,7 @@ bool FileReader::OpenPath(const char* path, Outcome& outcome) {
     return false;
   }
   state_.open = true;
+  file.identity.path = path;
   state_.file = file;
   if (!(file.can_seek ? ResizeBuffer(kBufferSize, outcome) : ReadWhole(outcome))) {
     Close();

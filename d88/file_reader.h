@@ -56,6 +56,7 @@ class FileReader {
   // a file of bytes: missing, a directory, unreadable, a stream longer than kMaxStreamSize, or
   // one that memory cannot hold. With `outcome`, kOutOfMemory when memory ran out, kReadFailed
   // when a stream read whole at open ended with a failed read (and opened with what came before).
+  // `path` must stay as it is while the file is open: the identity names the file by it.
   bool Open(const char* path, Outcome* outcome = nullptr);
   void Close();
   bool IsOpen() const { return state_.open; }

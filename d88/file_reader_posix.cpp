@@ -42,8 +42,12 @@ bool OpenFile(const char* path, OpenedFile& file) {
   // lseek fails on what cannot seek: a pipe, a FIFO, a socket, a terminal.
   file.can_seek = calls.lseek(descriptor, 0, SEEK_CUR) >= 0;
   file.identified = true;
-  file.identity = {static_cast<std::uint64_t>(status.st_dev),
-                   static_cast<std::uint64_t>(status.st_ino)};
+  file.identity.device = static_cast<std::uint64_t>(status.st_dev);
+  file.identity.index = static_cast<std::uint64_t>(status.st_ino);
+  if (file.can_seek && S_ISREG(status.st_mode)) {
+    file.identity.handle = descriptor;
+    file.identity.size = static_cast<std::int64_t>(status.st_size);
+  }
   return true;
 }
 
@@ -53,12 +57,7 @@ void CloseFile(std::intptr_t handle) {
 
 std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* destination,
                     std::int64_t count) {
-  ssize_t got = -1;
-  do {
-    got = system_calls.pread(AsDescriptor(handle), destination, static_cast<std::size_t>(count),
-                             static_cast<off_t>(position));
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return platform::ReadAt(handle, position, destination, count);
 }
 
 std::int64_t ReadNext(std::intptr_t handle, std::uint8_t* destination, std::int64_t count) {

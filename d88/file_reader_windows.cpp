@@ -29,6 +29,8 @@ bool Identify(HANDLE handle, FileIdentity& identity) {
   }
   identity.device = info.dwVolumeSerialNumber;
   identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                            info.nFileSizeLow);
   return true;
 }
 
@@ -51,6 +53,11 @@ bool OpenFile(const char* path, OpenedFile& file) {
   file.handle = reinterpret_cast<std::intptr_t>(handle);
   file.can_seek = system_calls.get_file_type(handle) == FILE_TYPE_DISK;
   file.identified = Identify(handle, file.identity);
+  if (file.can_seek) {
+    file.identity.handle = file.handle;
+  } else {
+    file.identity.size = -1;
+  }
   // A file that cannot be told apart from others could not be kept from being replaced. A pipe
   // needs no identity: no file name leads to it.
   if (file.can_seek && !file.identified) {
@@ -66,15 +73,7 @@ void CloseFile(std::intptr_t handle) {
 
 std::int64_t ReadAt(std::intptr_t handle, std::int64_t position, std::uint8_t* destination,
                     std::int64_t count) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(position) & 0xFFFFFFFFU);
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(position) >> 32);
-  DWORD got = 0;
-  if (system_calls.read_file(AsHandle(handle), destination, static_cast<DWORD>(count), &got, &at) ==
-      0) {
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
-  }
-  return got;
+  return platform::ReadAt(handle, position, destination, count);
 }
 
 std::int64_t ReadNext(std::intptr_t handle, std::uint8_t* destination, std::int64_t count) {

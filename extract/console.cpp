@@ -32,7 +32,7 @@ std::string Hex(std::uint64_t value) {
   return digits;
 }
 
-Message Expand(const char* format, const char* name, const std::int64_t (&numbers)[kPrintNumbers]) {
+Message Expand(const char* format, const char* name, const PrintNumbers& numbers) {
   Message message;
   std::string* text = &message.before;
   int next_number = 0;
@@ -42,10 +42,10 @@ Message Expand(const char* format, const char* name, const std::int64_t (&number
       text = &message.after;
       ++at;
     } else if (at[0] == '%' && at[1] == 'd' && next_number < kPrintNumbers) {
-      *text += std::to_string(numbers[next_number++]);
+      *text += std::to_string(numbers[static_cast<std::size_t>(next_number++)]);
       ++at;
     } else if (at[0] == '%' && at[1] == 'X' && next_number < kPrintNumbers) {
-      *text += Hex(static_cast<std::uint64_t>(numbers[next_number++]));
+      *text += Hex(static_cast<std::uint64_t>(numbers[static_cast<std::size_t>(next_number++)]));
       ++at;
     } else {
       *text += *at;
@@ -54,10 +54,27 @@ Message Expand(const char* format, const char* name, const std::int64_t (&number
   return message;
 }
 
+// A message's bytes for a pipe or a file.
+std::string Bytes(const Message& message) {
+  return message.before + system::NativeName(message.name) + message.after;
+}
+
 }  // namespace
 
+std::FILE* StreamFile(MessageStream stream) {
+  return stream == MessageStream::kOutput ? stdout : stderr;
+}
+
+Message Compose(const MessageEntry& entry) {
+  return Expand(entry.format, entry.name.c_str(), entry.numbers);
+}
+
+std::string PipeBytes(const MessageEntry& entry) {
+  return Bytes(Compose(entry));
+}
+
 bool Console::Write(std::FILE* stream, const char* format, const char* name,
-                    const std::int64_t (&numbers)[kPrintNumbers]) {
+                    const PrintNumbers& numbers) {
   // A message without a name or a number is its own bytes where no console takes it, and asks
   // for no memory: the one that says memory ran out must get out where an address-space limit
   // leaves none for an exception either.
@@ -75,7 +92,7 @@ bool Console::Write(std::FILE* stream, const char* format, const char* name,
       case ConsoleWrite::kNotAConsole:
         break;
     }
-    const std::string bytes = message.before + system::NativeName(message.name) + message.after;
+    const std::string bytes = Bytes(message);
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   } catch (const std::bad_alloc&) {
     // No memory left to put the message together. One without a name or a number is its own
@@ -86,12 +103,14 @@ bool Console::Write(std::FILE* stream, const char* format, const char* name,
   }
 }
 
-void Console::Say(std::FILE* stream, const char* format, const char* name,
-                  const std::int64_t (&numbers)[kPrintNumbers]) {
+bool Console::Say(std::FILE* stream, const char* format, const char* name,
+                  const PrintNumbers& numbers) {
   StreamState& state = StateOf(stream);
   if (!Write(stream, format, name, numbers) || state.missing) {
     state.failed = true;
+    return false;
   }
+  return true;
 }
 
 void Console::Print(std::FILE* stream, const char* format, const char* name, std::int64_t first,
@@ -99,6 +118,12 @@ void Console::Print(std::FILE* stream, const char* format, const char* name, std
   // A flush that fails leaves the stream's error flag set, which the end of the process checks.
   std::fflush(stream == stdout ? stderr : stdout);
   Say(stream, format, name, {first, second, third, fourth});
+}
+
+bool Console::Print(const MessageEntry& entry) {
+  std::FILE* const stream = StreamFile(entry.stream);
+  std::fflush(stream == stdout ? stderr : stdout);
+  return Say(stream, entry.format, entry.name.c_str(), entry.numbers);
 }
 
 void Console::OpenStandardStreams() {

@@ -13,8 +13,10 @@
 #ifndef D88CUT_EXTRACT_CONSOLE_H_
 #define D88CUT_EXTRACT_CONSOLE_H_
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "extract/console_system.h"
 
@@ -22,6 +24,57 @@ namespace extract {
 
 // How many numbers one message can hold.
 inline constexpr int kPrintNumbers = 4;
+using PrintNumbers = std::array<std::int64_t, kPrintNumbers>;
+
+enum class MessageStream { kOutput, kError };
+
+// One named value of a message, for readers of the run's account other than a person at the
+// console (the web page translates a message by its key and these): a number, the message's
+// name, or a word of the tool's own (a disk's name, a status byte's word).
+struct MessageField {
+  enum class Kind { kNumber, kName, kWord };
+  const char* name = nullptr;  // null: past the message's last field
+  Kind kind = Kind::kNumber;
+  std::int64_t number = 0;
+  const char* word = nullptr;
+};
+
+constexpr MessageField NumberField(const char* name, std::int64_t number) {
+  return {name, MessageField::Kind::kNumber, number, nullptr};
+}
+constexpr MessageField NameField(const char* name) {
+  return {name, MessageField::Kind::kName, 0, nullptr};
+}
+constexpr MessageField WordField(const char* name, const char* word) {
+  return {name, MessageField::Kind::kWord, 0, word};
+}
+
+// How many named values one message can hold.
+inline constexpr int kMessageFields = 8;
+using MessageFields = std::array<MessageField, kMessageFields>;
+
+// One message as the run says it: its stream, the key that names it (lower-case words joined by
+// underscores, never changed once given, since logs keep it), its format (messages.h) with the
+// name and numbers that fill it in, and its named values. The console writes it; the run's
+// account keeps it.
+struct MessageEntry {
+  MessageStream stream = MessageStream::kError;
+  const char* key = "";
+  const char* format = "";
+  std::string name;
+  PrintNumbers numbers{};
+  MessageFields fields{};
+  // The whole message reached its stream; not where memory ran out for it, or the stream failed.
+  bool reached = true;
+};
+
+std::FILE* StreamFile(MessageStream stream);
+
+// The entry's text, cut where its name goes: what Print writes, before any conversion.
+system::Message Compose(const MessageEntry& entry);
+
+// The bytes Print writes for the entry to a stream that is no console: a pipe, a file.
+std::string PipeBytes(const MessageEntry& entry);
 
 // The process's standard streams as the run's messages see them: what is known of each beyond
 // its own error flag, and what writing to a console needs. The program has one, from its start to
@@ -42,6 +95,8 @@ class Console {
   // flushed first, so that lines keep their order when both streams go to one place.
   void Print(std::FILE* stream, const char* format, const char* name = "", std::int64_t first = 0,
              std::int64_t second = 0, std::int64_t third = 0, std::int64_t fourth = 0);
+  // Writes the entry to its stream, as Print does; whether the whole message reached it.
+  bool Print(const MessageEntry& entry);
 
   // At the end of the process: flushes and closes standard output and flushes standard error.
   // True when every message reached its stream; otherwise says once on standard error that
@@ -56,12 +111,10 @@ class Console {
   };
 
   StreamState& StateOf(const std::FILE* stream) { return stream == stderr ? error_ : output_; }
-  // Writes the message and notes whether it reached anyone.
-  void Say(std::FILE* stream, const char* format, const char* name,
-           const std::int64_t (&numbers)[kPrintNumbers]);
+  // Writes the message and notes whether it reached anyone; whether it did.
+  bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
   // True when the whole message went out.
-  bool Write(std::FILE* stream, const char* format, const char* name,
-             const std::int64_t (&numbers)[kPrintNumbers]);
+  bool Write(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
 
   StreamState output_;
   StreamState error_;

@@ -12,6 +12,7 @@
 #include "d88/d88_header.h"
 #include "extract/messages.h"
 #include "extract/output_file.h"
+#include "extract/sha1.h"
 
 namespace extract {
 
@@ -52,6 +53,23 @@ WriteOutcome FromWriteResult(WriteResult result) {
   return WriteOutcome::kCannotWrite;
 }
 
+// Whether a cut that stopped so is written: one that a failed read or memory made short is not
+// the disk's truth, and must not replace what the name holds, perhaps a whole copy from an
+// earlier run.
+WriteOutcome Decide(StopReason stop) {
+  switch (stop) {
+    case StopReason::kReadFailed:
+      return WriteOutcome::kNotWrittenAfterReadFailure;
+    case StopReason::kOutOfMemory:
+      return WriteOutcome::kOutOfMemory;
+    case StopReason::kNone:
+    case StopReason::kMissing:
+    case StopReason::kShort:
+      break;
+  }
+  return WriteOutcome::kWritten;
+}
+
 }  // namespace
 
 const char* ProgramName(int argc, const char* const argv[]) {
@@ -65,7 +83,7 @@ void Run::AccountFailed() {
   account_.out_of_memory = true;
 }
 
-d88::Outcome Run::Note(d88::Outcome outcome) {
+d88::Outcome Run::RecordFailure(d88::Outcome outcome) {
   if (outcome == d88::Outcome::kReadFailed) {
     account_.read_failed = true;
   } else if (outcome == d88::Outcome::kOutOfMemory) {
@@ -81,26 +99,26 @@ bool Run::Open(const char* path) {
   buffer_.reset(static_cast<std::uint8_t*>(platform::allocate_buffer(kWorkBufferSize)));
   if (buffer_ == nullptr) {
     AccountFailed();
-    printer_.NotOpened(account_);
+    printer_.NotOpened();
     return false;
   }
   d88::Outcome opened = d88::Outcome::kWhole;
   if (!reader_.Open(path, &opened)) {
-    Note(opened);
+    RecordFailure(opened);
     // Asked by the same rule as --help, but answered alone, as a question that was meant.
     account_.version_answered = version_answer_ != nullptr && !account_.out_of_memory;
     if (account_.version_answered) {
       printer_.Version(version_answer_);
     } else {
-      printer_.NotOpened(account_);
+      printer_.NotOpened();
     }
     return false;
   }
   account_.opened = true;
   account_.images_looked_at = reader_.ImageCount();
   reader_.SetSectorRange(kFirstSector, kLastSector);
-  Note(opened);
-  printer_.Failures(account_);
+  RecordFailure(opened);
+  printer_.Failures();
   account_.not_a_d88_file = !CanBeD88File();
   Reserve(account_.images, static_cast<std::size_t>(reader_.ImageCount()));
   return true;
@@ -128,7 +146,7 @@ bool Run::CanBeD88File() {
 bool Run::SelectInReader(int index) {
   d88::Outcome outcome = d88::Outcome::kWhole;
   const bool selected = reader_.SelectImage(index, &outcome);
-  Note(outcome);
+  RecordFailure(outcome);
   return selected;
 }
 
@@ -138,7 +156,7 @@ int Run::ReadLabel(int* size) {
   d88::Outcome outcome = d88::Outcome::kWhole;
   const int got = reader_.ReadSector(kLabelSlot, 0, 0, kLabelSectorR, kLabelSectorN, buffer_.get(),
                                      kLabelSectorMaximum, nullptr, size, &outcome);
-  Note(outcome);
+  RecordFailure(outcome);
   return got;
 }
 
@@ -166,8 +184,8 @@ void Run::SelectImage(int index) {
   // A read that fails while the end is looked for could pass for it: the failure is said instead.
   d88::Outcome outcome = d88::Outcome::kWhole;
   const std::int64_t held = reader_.HeldSize(&outcome);
-  image_.held = d88::Failed(Note(outcome)) ? image_.disk_size : held;
-  printer_.ImageSelected(account_, image_);
+  image_.held = d88::Failed(RecordFailure(outcome)) ? image_.disk_size : held;
+  printer_.ImageSelected(image_);
 
   int size = -1;
   const int label = ReadLabel(&size);
@@ -180,7 +198,7 @@ void Run::SelectImage(int index) {
                   std::max(size, 0),
                   label >= kLabelLength,
                   {}};
-  printer_.Failures(account_);
+  printer_.Failures();
   image_.kind = Recognise(label);
   if (image_.kind != nullptr) {
     account_.known = true;
@@ -189,72 +207,97 @@ void Run::SelectImage(int index) {
   }
 }
 
+const FileAccount& Run::Keep(FileAccount&& file) {
+  try {
+    image_.files.push_back(std::move(file));
+    return image_.files.back();
+  } catch (const std::bad_alloc&) {
+    // The push moved nothing: the file is whole, and replaces the one kept here before.
+    AccountFailed();
+    unkept_ = std::move(file);
+    return unkept_;
+  }
+}
+
+Run::CutRead Run::ReadCut(const Extent& extent, int skip) {
+  CutRead read;
+  const int total = skip + extent.length;
+  constexpr int kSectorLength = 128 << kSizeCode;
+  Reserve(read.sectors, static_cast<std::size_t>(total / kSectorLength) + 2);
+  d88::Outcome outcome = d88::Outcome::kWhole;
+  const SectorId first = FirstSector(extent);
+  const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
+                                      buffer_.get(), total, &read.sectors, &outcome);
+  RecordFailure(outcome);
+  // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
+  read.kept = std::max(0, got - skip);
+  switch (outcome) {
+    case d88::Outcome::kWhole:
+      break;
+    case d88::Outcome::kEnd:
+      read.stop = !read.sectors.empty() && read.sectors.back().found ? StopReason::kShort
+                                                                     : StopReason::kMissing;
+      break;
+    case d88::Outcome::kReadFailed:
+      read.stop = StopReason::kReadFailed;
+      break;
+    case d88::Outcome::kOutOfMemory:
+      read.stop = StopReason::kOutOfMemory;
+      break;
+  }
+  return read;
+}
+
+Run::CutWrite Run::WriteCut(const char* name, int skip, int kept) {
+  CutWrite write;
+  const std::uint8_t* bytes = buffer_.get() + skip;
+  // The D88 file is never replaced, under any name that leads to it: the rest of the run still
+  // reads it, and it is the user's.
+  WrittenFile written =
+      WriteOutputFile(name, bytes, static_cast<std::size_t>(kept), reader_.Identity());
+  write.write = FromWriteResult(written.result);
+  write.left_behind = written.left.any;
+  write.left_behind_name = std::move(written.left.name);
+  if (write.write == WriteOutcome::kWritten) {
+    write.sha1 = Sha1(bytes, static_cast<std::size_t>(kept));
+  }
+  return write;
+}
+
 const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip) {
-  FileAccount& file = file_;
+  // Made afresh by this cut: nothing of an earlier cut's account carries over.
+  FileAccount file;
+  file.extent = extent;
+  file.skip = skip;
+  file.length = extent.length;
   try {
     file.name = name;
   } catch (const std::bad_alloc&) {
     file.write = WriteOutcome::kOutOfMemory;
     AccountFailed();
-    return file;
+    unkept_ = std::move(file);
+    return unkept_;
   }
-  file.extent = extent;
-  file.skip = skip;
-  file.length = extent.length;
-  file.kept = 0;
-  file.stop = StopReason::kNone;
-  file.sectors.clear();
-  file.write = WriteOutcome::kWritten;
   if (skip < 0 || extent.length < 0 || extent.length > kWorkBufferSize - skip) {
     file.write = WriteOutcome::kCannotWrite;
-    return file;
+    unkept_ = std::move(file);
+    return unkept_;
   }
-  const int total = skip + extent.length;
-  constexpr int kSectorLength = 128 << kSizeCode;
-  Reserve(file.sectors, static_cast<std::size_t>(total / kSectorLength) + 2);
-  d88::Outcome outcome = d88::Outcome::kWhole;
-  const SectorId first = FirstSector(extent);
-  const int got = reader_.ReadSectors(extent.slot, first.c, first.h, first.r, first.n,
-                                      buffer_.get(), total, &file.sectors, &outcome);
-  Note(outcome);
-  // Only what this cut read goes into the file: the rest of the buffer belongs to other cuts.
-  file.kept = std::max(0, got - skip);
-  switch (outcome) {
-    case d88::Outcome::kWhole:
-      break;
-    case d88::Outcome::kEnd:
-      file.stop = !file.sectors.empty() && file.sectors.back().found ? StopReason::kShort
-                                                                     : StopReason::kMissing;
-      break;
-    // A cut that a failed read or memory made short is not the disk's truth, and must not
-    // replace what the name holds, perhaps a whole copy from an earlier run.
-    case d88::Outcome::kReadFailed:
-      file.stop = StopReason::kReadFailed;
-      file.write = WriteOutcome::kNotWrittenAfterReadFailure;
-      break;
-    case d88::Outcome::kOutOfMemory:
-      file.stop = StopReason::kOutOfMemory;
-      file.write = WriteOutcome::kOutOfMemory;
-      break;
-  }
-  printer_.FileRead(account_, file);
+  CutRead read = ReadCut(extent, skip);
+  file.kept = read.kept;
+  file.stop = read.stop;
+  file.sectors = std::move(read.sectors);
+  file.write = Decide(file.stop);
+  printer_.FileRead(file);
   if (file.write == WriteOutcome::kWritten) {
-    // The D88 file is never replaced, under any name that leads to it: the rest of the run still
-    // reads it, and it is the user's.
-    WrittenFile written = WriteOutputFile(name, buffer_.get() + skip,
-                                          static_cast<std::size_t>(file.kept), reader_.Identity());
-    file.write = FromWriteResult(written.result);
-    file.left_behind = written.left.any;
-    file.left_behind_name = std::move(written.left.name);
+    CutWrite write = WriteCut(name, skip, file.kept);
+    file.write = write.write;
+    file.left_behind = write.left_behind;
+    file.left_behind_name = std::move(write.left_behind_name);
+    file.sha1 = write.sha1;
     printer_.FileWritten(file);
   }
-  try {
-    image_.files.push_back(std::move(file));
-    return image_.files.back();
-  } catch (const std::bad_alloc&) {
-    AccountFailed();
-    return file;
-  }
+  return Keep(std::move(file));
 }
 
 void Run::DescribeTracks() {
@@ -264,7 +307,7 @@ void Run::DescribeTracks() {
       d88::Outcome listed = d88::Outcome::kWhole;
       const int bytes =
           reader_.ListSectorIds(slot, ids.data(), static_cast<int>(ids.size()), &listed);
-      Note(listed);
+      RecordFailure(listed);
       TrackRecords track;
       track.slot = slot;
       for (int at = 0; at + 4 <= bytes; at += 4) {
@@ -293,7 +336,7 @@ bool Run::Found(int slot, TrackRecord& record) {
   d88::Outcome outcome = d88::Outcome::kWhole;
   const bool found = reader_.FindSector(slot, record.c, record.h, record.r, record.n, nullptr,
                                         &record.health, &outcome);
-  Note(outcome);
+  RecordFailure(outcome);
   return found;
 }
 
@@ -325,7 +368,7 @@ const RunAccount& Run::Extract(int argc, const char* const argv[]) {
     }
     FinishImage();
   }
-  printer_.End(account_);
+  printer_.End();
   return account_;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "d88/d88_image.h"
@@ -13,6 +15,7 @@
 #include "extract/console.h"
 #include "extract/run_account.h"
 #include "extract/run_printer.h"
+#include "extract/sha1.h"
 #include "platform/memory.h"
 
 namespace extract {
@@ -29,7 +32,11 @@ class Run {
   // the command line answers --version.
   // Its messages go to `console`.
   explicit Run(Console& console, bool describe_tracks = false, const char* version_answer = nullptr)
-      : describe_tracks_(describe_tracks), version_answer_(version_answer), printer_(console) {}
+      : describe_tracks_(describe_tracks),
+        version_answer_(version_answer),
+        printer_(console, account_) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
 
   // The whole run on the command-line words, program name first. The path is bytes on POSIX
   // systems and UTF-8 on Windows.
@@ -44,7 +51,7 @@ class Run {
   // H = slot % 2, N 1) of the current image and writes the last `length` of them to the file
   // `name` (see output_file.h). A cut that ends short at a missing or short sector writes the
   // bytes that were read; one that a failed read or memory made short writes nothing. Each is
-  // said as it happens. The account of the file, kept in the image's.
+  // said as it happens. The account of the file, made by this cut alone and kept in the image's.
   const FileAccount& CutFile(const char* name, const Extent& extent, int skip = 0);
   // The image's account is complete: it joins the run's.
   void FinishImage();
@@ -55,7 +62,24 @@ class Run {
   // Memory ran out for the account itself, or for the buffer.
   void AccountFailed();
   // A failure that a call of the reader answered with, into the account; returns the outcome.
-  d88::Outcome Note(d88::Outcome outcome);
+  d88::Outcome RecordFailure(d88::Outcome outcome);
+  // A cut's parts of its file's account: what the read got, and what the write did.
+  struct CutRead {
+    int kept = 0;
+    StopReason stop = StopReason::kNone;
+    std::vector<SectorUse> sectors;
+  };
+  struct CutWrite {
+    WriteOutcome write = WriteOutcome::kWritten;
+    bool left_behind = false;
+    std::string left_behind_name;
+    std::optional<Sha1Digest> sha1;
+  };
+  CutRead ReadCut(const Extent& extent, int skip);
+  CutWrite WriteCut(const char* name, int skip, int kept);
+  // The file's account into the image's; where memory leaves no room there, into the run's one
+  // place for a file it could not keep, which holds only the latest.
+  const FileAccount& Keep(FileAccount&& file);
   // The reader's calls whose outcomes go into the account.
   bool SelectInReader(int index);
   int ReadLabel(int* size);
@@ -70,7 +94,7 @@ class Run {
   std::unique_ptr<std::uint8_t, platform::BufferRelease> buffer_;
   RunAccount account_;
   ImageAccount image_;
-  FileAccount file_;  // a file the image's account had no room for
+  FileAccount unkept_;  // the latest file the image's account had no room for
   RunPrinter printer_;
 };
 

@@ -47,9 +47,19 @@ struct NameFacts {
   };
   Kind kind = Kind::kUnknown;  // of the name, or of what the link that it is leads to
   bool link = false;           // a symbolic link, replaced rather than written through
-  bool keep = false;           // it is, or leads to, the file that must not be replaced
+  // It is, or leads to, the file that must not be replaced, by the system's numbers.
+  bool keep = false;
   // Whether the user may write it in place; looked for only where AsksWhetherWritable says.
   bool writable = false;
+  // Where the numbers can lie (a view of a folder gives other ones, FUSE one for each spelling
+  // of a name), the file to keep is known by what it is: a regular file of exactly its size...
+  bool same_size = false;
+  // ...that holds its bytes, compared only where AsksForBytes says;
+  bool same_bytes = false;
+  // or, in its folder, its own name but for case (see SpelledAlike)...
+  bool twin = false;
+  // ...where that folder ignores case, looked for only where AsksWhetherCaseBlind says.
+  bool case_blind = false;
 };
 
 // Whether the name may be replaced (kWritten), and why not: a name that could not be looked at,
@@ -60,6 +70,24 @@ WriteResult MayReplace(const NameFacts& facts);
 // Whether MayReplace reads `writable` for these facts: a system that must ask for it (a call that
 // can fail, and costs time) asks only then.
 bool AsksWhetherWritable(const NameFacts& facts);
+// Whether MayReplace reads `same_bytes`: only a regular file of the size of the file to keep,
+// which its numbers did not already name, is read.
+bool AsksForBytes(const NameFacts& facts);
+// Whether MayReplace reads `case_blind`: only for a twin of the file to keep.
+bool AsksWhetherCaseBlind(const NameFacts& facts);
+
+// Whether the last names of two paths are the same but for the case of ASCII letters, as FAT
+// and exFAT match them: what a name could be on a file system that ignores case. Names that
+// are exactly the same are so too.
+bool SpelledAlike(const char* one, const char* other);
+
+// The last name of `path`: what follows the last of kPathSeparators.
+const char* OwnName(const char* path);
+
+// Whether two files open for reading at any position, of `size` bytes each, hold the same
+// bytes: kUnknown where a read fails or ends early, as the bytes then cannot be told.
+enum class Compared { kSame, kDifferent, kUnknown };
+Compared CompareBytes(std::intptr_t one, std::intptr_t other, std::int64_t size);
 
 // What a write could neither remove nor put back, and left under a hidden name beside the final
 // one: the new file, the old one it replaced, or what an exchange of names took out of the final
@@ -67,8 +95,8 @@ bool AsksWhetherWritable(const NameFacts& facts);
 struct Leftover {
   bool any = false;
   std::string name;  // empty where memory ran out
-  // Notes `hidden` as left behind.
-  void Note(const char* hidden);
+  // Records `hidden` as left behind.
+  void Set(const char* hidden);
 };
 
 // What became of one output file.

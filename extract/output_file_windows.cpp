@@ -1,12 +1,12 @@
 // The output writer on Windows: a new file made beside the name, which then takes its place.
 #include <windows.h>
 
-#include <atomic>
 #include <chrono>
 #include <new>
 #include <string>
 
 #include "extract/output_file.h"
+#include "extract/output_signals.h"
 #include "platform/system_calls.h"
 #include "platform/wide_text.h"
 
@@ -15,36 +15,6 @@ namespace extract {
 const char kPathSeparators[] = "/\\:";
 
 namespace {
-
-// A console event runs its handler in a thread of its own while the run goes on. The writer holds
-// this lock from the moment it creates a new file until that file is renamed or removed; the
-// handler says the run is stopping, takes the lock, so that no new file is in progress, and keeps
-// it, so that no other begins, then ends the process.
-SRWLOCK writing = SRWLOCK_INIT;
-std::atomic<bool> stopping{false};
-
-BOOL WINAPI EndOnConsoleEvent(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    stopping.store(true);
-    AcquireSRWLockExclusive(&writing);
-    // With the status Windows' own handler gives (Wine's gives 0), so that on every host an
-    // interrupted run is told from a completed one.
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
-  }
-  return FALSE;
-}
-
-void CatchConsoleEvents() {
-  // Taken once, by the first call's initialisation of a constant: no flag to keep.
-  static const bool caught = SetConsoleCtrlHandler(EndOnConsoleEvent, TRUE) != 0;
-  static_cast<void>(caught);
-}
-
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity* keep) {
-  const std::uint64_t index =
-      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return keep != nullptr && info.dwVolumeSerialNumber == keep->device && index == keep->index;
-}
 
 // Another program may hold a name open for a moment: an antivirus scanner, an indexer or a sync
 // client opening each new file, or another run looking at the same name. A call that meets it is
@@ -69,7 +39,7 @@ bool Retrying(Call call) {
       return true;
     }
     const DWORD error = GetLastError();
-    if (attempt == kTries || !HeldByAnother(error) || stopping.load()) {
+    if (attempt == kTries || !HeldByAnother(error) || Stopping()) {
       return false;
     }
     Sleep(pause);
@@ -85,28 +55,153 @@ struct Look {
   DWORD attributes = 0;
 };
 
-// What may be done with the final name: kWritten when it may be replaced. A symbolic link is
-// followed to what it leads to.
-Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
-  const platform::SystemCalls& calls = platform::system_calls;
+std::uint64_t IndexOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+std::int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                   info.nFileSizeLow);
+}
+
+// Opens `name` as the look does, following a link, with `access`: INVALID_HANDLE_VALUE where it
+// does not open, another program's brief hold waited out.
+HANDLE OpenToLook(const std::wstring& name, DWORD access) {
   HANDLE file = INVALID_HANDLE_VALUE;
-  // No access to the data: an open for attributes only meets almost no other program's sharing
-  // mode, and the handle is closed again before the new file takes the name.
-  const bool opened = Retrying([&] {
-    file = calls.create_file(name.c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  Retrying([&] {
+    file = platform::system_calls.create_file(
+        name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file != INVALID_HANDLE_VALUE;
   });
+  return file;
+}
+
+// What a file opened to look at is: its numbers, attributes and size; false where not known.
+bool Inform(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return platform::system_calls.get_file_information(file, &info) != 0;
+}
+
+// Whether the file `name` leads to, seen as `seen`, holds the bytes of the file to keep.
+Compared CompareWithKept(const std::wstring& name, const BY_HANDLE_FILE_INFORMATION& seen,
+                         const platform::FileIdentity& keep) {
+  const HANDLE file = OpenToLook(name, GENERIC_READ);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Compared::kUnknown;
+  }
+  BY_HANDLE_FILE_INFORMATION opened{};
+  Compared compared = Compared::kUnknown;
+  // What was opened must be what was looked at, or the bytes would say nothing of it.
+  if (Inform(file, opened) && opened.dwVolumeSerialNumber == seen.dwVolumeSerialNumber &&
+      IndexOf(opened) == IndexOf(seen) && SizeOf(opened) == SizeOf(seen)) {
+    compared = CompareBytes(keep.handle, reinterpret_cast<std::intptr_t>(file), keep.size);
+  }
+  platform::system_calls.close_handle(file);
+  return compared;
+}
+
+// The folder of a path in the system's form, as a folder opens: without a last separator but
+// at a drive's root.
+std::wstring FolderOf(const std::wstring& name) {
+  std::wstring folder = name.substr(0, name.find_last_of(L'\\'));
+  if (!folder.empty() && folder.back() == L':') {
+    folder += L'\\';
+  }
+  return folder;
+}
+
+// Whether two paths in the system's form lie in the same folder, by its numbers; kUnknown where
+// a folder cannot be looked at.
+Compared CompareFolders(const std::wstring& one, const std::wstring& other) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  Compared compared = Compared::kUnknown;
+  const HANDLE a = OpenToLook(FolderOf(one), FILE_READ_ATTRIBUTES);
+  if (a != INVALID_HANDLE_VALUE) {
+    const HANDLE b = OpenToLook(FolderOf(other), FILE_READ_ATTRIBUTES);
+    if (b != INVALID_HANDLE_VALUE) {
+      if (Inform(a, first) && Inform(b, second)) {
+        compared = first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+                           IndexOf(first) == IndexOf(second)
+                       ? Compared::kSame
+                       : Compared::kDifferent;
+      }
+      platform::system_calls.close_handle(b);
+    }
+    platform::system_calls.close_handle(a);
+  }
+  return compared;
+}
+
+// Whether the folder lists `name` as it is spelled: a folder that ignores case (as Windows'
+// folders do unless told otherwise) lists the one entry it matched under its own spelling.
+// Unknown (-1) where the folder cannot be listed.
+int ListedAsSpelled(const std::wstring& name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+  }
+  FindClose(search);
+  const bool as_spelled =
+      name.compare(name.find_last_of(L'\\') + 1, std::wstring::npos, found.cFileName) == 0;
+  return as_spelled ? 1 : 0;
+}
+
+// The facts that only the file to keep's bytes and name can give, for a name its numbers did
+// not name. False where they could not be had.
+bool LookForTheKeptFile(const char* narrow, const std::wstring& name,
+                        const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity& keep,
+                        NameFacts& facts) {
+  facts.same_size = keep.handle != -1 && SizeOf(info) == keep.size;
+  if (AsksForBytes(facts)) {
+    const Compared compared = CompareWithKept(name, info, keep);
+    if (compared == Compared::kUnknown) {
+      return false;
+    }
+    facts.same_bytes = compared == Compared::kSame;
+  }
+  std::wstring kept;
+  if (keep.path != nullptr && SpelledAlike(narrow, keep.path)) {
+    const Compared folders =
+        platform::SystemPath(keep.path, kept) ? CompareFolders(name, kept) : Compared::kUnknown;
+    if (folders == Compared::kUnknown) {
+      return false;
+    }
+    facts.twin = folders == Compared::kSame;
+  }
+  if (AsksWhetherCaseBlind(facts)) {
+    const int own = ListedAsSpelled(name);
+    const int other = ListedAsSpelled(kept);
+    if (own < 0 || other < 0) {
+      return false;
+    }
+    facts.case_blind = own == 0 || other == 0;
+  }
+  return true;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& info, const platform::FileIdentity* keep) {
+  return keep != nullptr && info.dwVolumeSerialNumber == keep->device &&
+         IndexOf(info) == keep->index;
+}
+
+// What may be done with the final name: kWritten when it may be replaced. A symbolic link is
+// followed to what it leads to.
+Look LookAt(const char* narrow, const std::wstring& name, const platform::FileIdentity* keep) {
+  const platform::SystemCalls& calls = platform::system_calls;
+  // No access to the data: an open for attributes only meets almost no other program's sharing
+  // mode, and the handle is closed again before the new file takes the name.
+  const HANDLE file = OpenToLook(name, FILE_READ_ATTRIBUTES);
   NameFacts facts;
-  if (!opened) {
+  if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     facts.kind = missing ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
     return {MayReplace(facts), false, 0};
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = calls.get_file_information(file, &info) != 0;
+  const bool known = Inform(file, info);
   // FILE_TYPE_UNKNOWN is also what a failed call returns; only its error tells them apart.
   SetLastError(NO_ERROR);
   const DWORD type = calls.get_file_type(file);
@@ -122,6 +217,14 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
     facts.keep = SameFile(info, keep);
     // A read-only file stays refused, as a write in place would have been.
     facts.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    // A path takes memory; where there is none left, the name cannot be looked at.
+    try {
+      if (keep != nullptr && !facts.keep && !LookForTheKeptFile(narrow, name, info, *keep, facts)) {
+        facts.kind = NameFacts::Kind::kUnknown;
+      }
+    } catch (const std::bad_alloc&) {
+      facts.kind = NameFacts::Kind::kUnknown;
+    }
   }
   return {MayReplace(facts), true, info.dwFileAttributes};
 }
@@ -244,7 +347,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   }
   Look look;
   if (WriteAll(file, data, size)) {
-    look = LookAt(final_name, keep);
+    look = LookAt(name, final_name, keep);
   }
   WriteResult result = look.result;
   if (result == WriteResult::kWritten && look.exists && !CarryAttributes(file, look.attributes)) {
@@ -254,7 +357,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
     result = WriteResult::kCannotWrite;
   }
   Replaced replaced = Replaced::kFailed;
-  if (result == WriteResult::kWritten && !stopping.load()) {
+  if (result == WriteResult::kWritten && !Stopping()) {
     replaced = TakeTheName(temporary, final_name, look.exists);
   }
   if (replaced != Replaced::kDone) {
@@ -272,11 +375,10 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
 
 WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::size_t size,
                             const platform::FileIdentity* keep) {
-  CatchConsoleEvents();
-  AcquireSRWLockExclusive(&writing);
+  CatchEndingSignals();
+  const EndingHold hold;
   WrittenFile written;
   written.result = WriteLocked(name, data, size, keep);
-  ReleaseSRWLockExclusive(&writing);
   return written;
 }
 

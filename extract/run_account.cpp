@@ -12,18 +12,25 @@ bool InFile(const FileAccount& file, std::size_t i) {
   return sector.whole && static_cast<std::int64_t>(i + 1) * sector_length > file.skip;
 }
 
-bool Sound(const FileAccount& file) {
-  if (file.kept != file.length || file.write != WriteOutcome::kWritten || file.left_behind) {
-    return false;
+CameOut HowItCameOut(const FileAccount& file) {
+  if (file.write != WriteOutcome::kWritten) {
+    return CameOut::kNotWritten;
+  }
+  if (file.kept != file.length) {
+    return file.kept == 0 ? CameOut::kEmpty : CameOut::kShort;
   }
   // Deleted data is the disk's own, read without error: not a flaw of the dump.
   for (std::size_t i = 0; i < file.sectors.size(); ++i) {
     const d88::SectorHealth& health = file.sectors[i].health;
     if (InFile(file, i) && (health.ReadError() || health.differing_copy)) {
-      return false;
+      return CameOut::kFlagged;
     }
   }
-  return true;
+  return CameOut::kWhole;
+}
+
+bool Sound(const FileAccount& file) {
+  return HowItCameOut(file) == CameOut::kWhole && !file.left_behind;
 }
 
 int ExitStatus(const RunAccount& account) {

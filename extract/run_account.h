@@ -1,17 +1,21 @@
 // The account of one run: what it found in each image, what it cut, where each cut stopped and
-// why, what became of each file, and which failures the D88 file met. The run writes it as it
-// goes; the console's messages, the exit status and the web page are all read from it.
+// why, what became of each file, which failures the D88 file met, and every message the run
+// said, in the order said. The run writes it as it goes; the exit status and the web page are
+// read from it, and the console writes its messages.
 #ifndef D88CUT_EXTRACT_RUN_ACCOUNT_H_
 #define D88CUT_EXTRACT_RUN_ACCOUNT_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "d88/d88_image.h"
 #include "extract/catalogue.h"
+#include "extract/console.h"
+#include "extract/sha1.h"
 
 namespace extract {
 
@@ -52,13 +56,25 @@ struct FileAccount {
   // nor put back (see Leftover in output_file.h), and that name; empty where memory ran out.
   bool left_behind = false;
   std::string left_behind_name;
+  std::optional<Sha1Digest> sha1;  // of the bytes written; none when the file was not written
 };
 
 // Whether sector `i` of the file's run went into the file: read whole, and not wholly inside the
 // bytes skipped.
 bool InFile(const FileAccount& file, std::size_t i);
 
-// Whether the file came out whole and written, from sectors the dump read without error.
+// How a file came out.
+enum class CameOut {
+  kWhole,    // written whole, from sectors the dump read without error
+  kFlagged,  // written whole, with a sector the dump flags as unread or as differing
+  kShort,    // written, with fewer bytes than it should hold
+  kEmpty,    // written, with none of them
+  kNotWritten,
+};
+CameOut HowItCameOut(const FileAccount& file);
+
+// Whether the file came out whole and written, from sectors the dump read without error, and
+// its write left nothing behind.
 bool Sound(const FileAccount& file);
 
 // One record of a track as a look-up reaches it.
@@ -109,6 +125,10 @@ struct RunAccount {
   bool known = false;  // an image was recognised
   int images_looked_at = 0;
   std::vector<ImageAccount> images;
+  // What the run said, in the order said.
+  std::vector<MessageEntry> messages;
+  // Messages said that memory left no room to keep here.
+  int messages_lost = 0;
 };
 
 inline constexpr int kExitOk = 0;

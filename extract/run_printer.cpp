@@ -1,38 +1,95 @@
-// RunPrinter: the account turned into the console's messages (messages.h), through Print.
+// RunPrinter: the account turned into the console's messages (messages.h), each kept as an
+// entry of the account and written by the console.
 #include "extract/run_printer.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <utility>
+#include <vector>
 
+#include "d88/sector_status.h"
 #include "extract/console.h"
 #include "extract/messages.h"
+#include "platform/memory.h"
 
 namespace extract {
 
 namespace {
 
-// What the controller said of a sector it could not read, by its status byte.
-struct StatusMessage {
-  std::uint8_t status;
-  const char* format;
-};
-constexpr StatusMessage kStatusMessages[] = {
-    {d88::kStatusIdCrcError, kSectorIdCrcErrorFormat},
-    {d88::kStatusDataCrcError, kSectorDataCrcErrorFormat},
-    {d88::kStatusNoAddressMark, kSectorNoAddressMarkFormat},
-    {d88::kStatusNoDataMark, kSectorNoDataMarkFormat},
-};
+constexpr MessageStream kOutput = MessageStream::kOutput;
+constexpr MessageStream kError = MessageStream::kError;
 
-const char* ReadErrorFormat(std::uint8_t status) {
-  for (const StatusMessage& row : kStatusMessages) {
-    if (row.status == status) {
-      return row.format;
-    }
+// The entries the account's list first makes room for: a run that meets no trouble says fewer.
+constexpr std::size_t kFirstRoom = 64;
+
+// Room for one more entry in the account's list. The list grows only where a probe from the
+// allocator that answers with null has found the memory: where an address-space limit is
+// reached, the growth's exception could find no room either, and end the program on the spot.
+bool RoomForOneMore(std::vector<MessageEntry>& list) {
+  if (list.size() < list.capacity()) {
+    return true;
   }
-  return kSectorErrorFormat;
+  const std::size_t wanted = list.capacity() == 0 ? kFirstRoom : list.capacity() * 2;
+  if (wanted > list.max_size()) {
+    return false;
+  }
+  void* const probe = platform::allocate_buffer(wanted * sizeof(MessageEntry));
+  if (probe == nullptr) {
+    return false;
+  }
+  std::free(probe);
+  try {
+    list.reserve(wanted);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// What the controller said of a sector it could not read, by its status byte.
+const char* ReadErrorFormat(std::uint8_t status) {
+  switch (status) {
+    case d88::kStatusIdCrcError:
+      return kSectorIdCrcErrorFormat;
+    case d88::kStatusDataCrcError:
+      return kSectorDataCrcErrorFormat;
+    case d88::kStatusNoAddressMark:
+      return kSectorNoAddressMarkFormat;
+    case d88::kStatusNoDataMark:
+      return kSectorNoDataMarkFormat;
+    default:
+      return kSectorErrorFormat;
+  }
 }
 
 }  // namespace
+
+// The console has said it whole: the run lost nothing but the account's copy, which the count
+// tells of.
+void RunPrinter::Lost() {
+  ++account_.messages_lost;
+}
+
+void RunPrinter::Say(MessageStream stream, const char* key, const char* format, const char* name,
+                     const PrintNumbers& numbers, const MessageFields& fields) {
+  MessageEntry entry{stream, key, format, {}, numbers, fields};
+  try {
+    entry.name = name;
+  } catch (const std::bad_alloc&) {
+    // The message that says memory ran out among them: said without an entry.
+    console_.Print(StreamFile(stream), format, name, numbers[0], numbers[1], numbers[2],
+                   numbers[3]);
+    Lost();
+    return;
+  }
+  entry.reached = console_.Print(entry);
+  if (RoomForOneMore(account_.messages)) {
+    account_.messages.push_back(std::move(entry));
+  } else {
+    Lost();
+  }
+}
 
 void RunPrinter::SaySectors(const FileAccount& file) {
   const char* name = file.name.c_str();
@@ -42,83 +99,108 @@ void RunPrinter::SaySectors(const FileAccount& file) {
     }
     const SectorUse& sector = file.sectors[i];
     const d88::SectorHealth& health = sector.health;
+    const MessageField file_field = NameField("file");
+    const MessageField c = NumberField("c", sector.c);
+    const MessageField h = NumberField("h", sector.h);
+    const MessageField r = NumberField("r", sector.r);
     if (health.ReadError()) {
-      console_.Print(stderr, ReadErrorFormat(health.status), name, sector.c, sector.h, sector.r,
-                     health.status);
+      Say(kError, "sector_read_error", ReadErrorFormat(health.status), name,
+          {sector.c, sector.h, sector.r, health.status},
+          {file_field, c, h, r, NumberField("status", health.status),
+           WordField("status_word", d88::StatusWordOf(health.status))});
     }
     if (health.Deleted()) {
-      console_.Print(stderr, kSectorDeletedFormat, name, sector.c, sector.h, sector.r);
+      Say(kError, "sector_deleted", kSectorDeletedFormat, name, {sector.c, sector.h, sector.r},
+          {file_field, c, h, r});
     }
     if (health.differing_copy) {
-      console_.Print(stderr, kSectorDifferingCopyFormat, name, sector.c, sector.h, sector.r);
+      Say(kError, "sector_differing_copy", kSectorDifferingCopyFormat, name,
+          {sector.c, sector.h, sector.r}, {file_field, c, h, r});
     }
   }
 }
 
 void RunPrinter::Usage(const char* program) {
-  console_.Print(stderr, kUsageFormat, program);
+  Say(kError, "usage", kUsageFormat, program, {}, {NameField("program")});
 }
 
-void RunPrinter::NotOpened(const RunAccount& account) {
-  console_.Print(stderr, account.out_of_memory ? kOutOfMemory : kCannotOpen);
-}
-
-void RunPrinter::Failures(const RunAccount& account) {
-  if (account.out_of_memory && !memory_failure_said_) {
-    memory_failure_said_ = true;
-    console_.Print(stderr, kOutOfMemory);
+void RunPrinter::NotOpened() {
+  if (account_.out_of_memory) {
+    Say(kError, "out_of_memory", kOutOfMemory);
+  } else {
+    Say(kError, "cannot_open", kCannotOpen);
   }
-  if (account.read_failed && !read_failure_said_) {
+}
+
+void RunPrinter::Failures() {
+  if (account_.out_of_memory && !memory_failure_said_) {
+    memory_failure_said_ = true;
+    Say(kError, "out_of_memory", kOutOfMemory);
+  }
+  if (account_.read_failed && !read_failure_said_) {
     read_failure_said_ = true;
-    console_.Print(stderr, kCannotRead);
+    Say(kError, "cannot_read", kCannotRead);
   }
 }
 
 void RunPrinter::Version(const char* version) {
-  console_.Print(stdout, kVersionFormat, version);
+  Say(kOutput, "version", kVersionFormat, version, {}, {NameField("version")});
 }
 
-void RunPrinter::ImageSelected(const RunAccount& account, const ImageAccount& image) {
-  if (image.CutShort() && !account.not_a_d88_file) {
-    console_.Print(stderr, kImageCutShortFormat, "", image.index + 1, image.disk_size, image.held);
+void RunPrinter::ImageSelected(const ImageAccount& image) {
+  if (image.CutShort() && !account_.not_a_d88_file) {
+    const int number = image.index + 1;
+    Say(kError, "image_cut_short", kImageCutShortFormat, "", {number, image.disk_size, image.held},
+        {NumberField("image", number), NumberField("disk_size", image.disk_size),
+         NumberField("held", image.held)});
   }
 }
 
 void RunPrinter::Recognised(const ImageAccount& image) {
-  console_.Print(stdout, image.kind->recognised);
+  Say(kOutput, "recognised", image.kind->recognised, "", {},
+      {NumberField("image", image.index + 1), WordField("disk", image.kind->name)});
 }
 
-void RunPrinter::FileRead(const RunAccount& account, const FileAccount& file) {
-  console_.Print(stdout, kCuttingFormat, file.name.c_str());
-  Failures(account);
+void RunPrinter::FileRead(const FileAccount& file) {
+  const char* name = file.name.c_str();
+  Say(kOutput, "cutting", kCuttingFormat, name, {}, {NameField("file")});
+  Failures();
   SaySectors(file);
   if (file.write == WriteOutcome::kNotWrittenAfterReadFailure) {
-    console_.Print(stderr, kNotWrittenAfterReadFailureFormat, file.name.c_str());
+    Say(kError, "not_written_after_read_failure", kNotWrittenAfterReadFailureFormat, name, {},
+        {NameField("file")});
   } else if (file.write == WriteOutcome::kOutOfMemory) {
     // Memory that ran out has been said as such; the file could not be written, not read.
-    console_.Print(stderr, kCannotWriteFormat, file.name.c_str());
+    Say(kError, "cannot_write", kCannotWriteFormat, name, {}, {NameField("file")});
   }
 }
 
 void RunPrinter::FileWritten(const FileAccount& file) {
+  const char* name = file.name.c_str();
   if (file.kept < file.length) {
-    console_.Print(stderr, kShortReadFormat, file.name.c_str(), file.length, file.kept);
+    Say(kError, "short_read", kShortReadFormat, name, {file.length, file.kept},
+        {NameField("file"), NumberField("length", file.length), NumberField("kept", file.kept)});
   }
   if (file.write != WriteOutcome::kWritten) {
-    console_.Print(stderr, kCannotWriteFormat, file.name.c_str());
+    Say(kError, "cannot_write", kCannotWriteFormat, name, {}, {NameField("file")});
   }
   // Whatever stays under a hidden name is said by that name, never left in silence.
   if (file.left_behind) {
-    console_.Print(stderr, kLeftBehindFormat, file.left_behind_name.c_str());
+    Say(kError, "left_behind", kLeftBehindFormat, file.left_behind_name.c_str(), {},
+        {NameField("hidden_name")});
   }
 }
 
-void RunPrinter::End(const RunAccount& account) {
-  Failures(account);
+void RunPrinter::End() {
+  Failures();
   // A failed read may have hidden the disk; the failure has been said.
-  if (!account.known && !account.read_failed && !account.out_of_memory) {
-    console_.Print(stderr, account.not_a_d88_file ? kNotD88File : kNoKnownDiskFormat, "",
-                   account.images_looked_at);
+  if (!account_.known && !account_.read_failed && !account_.out_of_memory) {
+    if (account_.not_a_d88_file) {
+      Say(kError, "not_d88_file", kNotD88File);
+    } else {
+      Say(kError, "no_known_disk", kNoKnownDiskFormat, "", {account_.images_looked_at},
+          {NumberField("images", account_.images_looked_at)});
+    }
   }
 }
 

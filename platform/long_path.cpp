@@ -17,17 +17,15 @@ bool IsSeparator(wchar_t ch) {
   return ch == L'\\' || ch == L'/';
 }
 
-bool IsLetter(wchar_t ch) {
-  return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z');
-}
-
 wchar_t Upper(wchar_t ch) {
   return ch >= L'a' && ch <= L'z' ? static_cast<wchar_t>(ch - L'a' + L'A') : ch;
 }
 
-// "X:" at the start.
+// "X:" at the start. The system takes any character but a separator before the colon for a
+// drive, a letter or not ("1:name" is drive 1's, which does not exist), so this does too: the name
+// is never taken for a file "1" with a stream "name" in the current folder.
 bool HasDrive(std::wstring_view path) {
-  return path.size() >= 2 && IsLetter(path[0]) && path[1] == L':';
+  return path.size() >= 2 && !IsSeparator(path[0]) && path[1] == L':';
 }
 
 // "\\?\", "\\.\" and "\??\" (either slash for the first two): the system's own namespaces,
@@ -85,8 +83,9 @@ void AddNames(std::wstring_view text, std::size_t at, Parts& parts) {
         parts.names.pop_back();
       }
     } else if (!name.empty() && name != L".") {
-      // "name." is "name"; "name.." keeps its dots.
-      if (name.back() == L'.' && (name.size() < 2 || name[name.size() - 2] != L'.')) {
+      // "name." is "name"; "name.." keeps its dots. A name here that ends in a dot has two
+      // characters at least, as "." and ".." are gone.
+      if (name.back() == L'.' && name[name.size() - 2] != L'.') {
         name.remove_suffix(1);
       }
       parts.names.push_back(name);
@@ -121,7 +120,10 @@ Parts Absolute(std::wstring_view path) {
       ++at;
     }
     *name = path.substr(from, at - from);
-    ++at;
+    // Past the separator, if there is one: "\\server" alone has no share after it.
+    if (at < path.size()) {
+      ++at;
+    }
   }
   AddNames(path, at, parts);
   return parts;

@@ -1,9 +1,10 @@
 // The system calls through which the tool touches files, as one table of function pointers.
 //
-// The reader and the output writer make every call that can fail through this table, never
-// directly, so that a test can put in calls that fail (the Nth one, with a chosen error) and
-// prove each failure path in-process, under an emulator or Wine as natively. The program itself
-// never changes the table. Only platform files include this header.
+// The reader and the output writer make every call that can fail through this table (on
+// Windows, the conversions of names' text and the look at the current folders through a second
+// one), never directly, so that a test can put in calls that fail (the Nth one, with a chosen
+// error) and prove each failure path in-process, under an emulator or Wine as natively. The program
+// itself never changes the table. Only platform files include this header.
 #ifndef D88CUT_PLATFORM_SYSTEM_CALLS_H_
 #define D88CUT_PLATFORM_SYSTEM_CALLS_H_
 
@@ -38,6 +39,23 @@ struct SystemCalls {
   BOOL(WINAPI* set_file_information)
   (HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information, DWORD size);
 };
+
+// The calls behind the text of names and the current folders (wide_text.h): a table of their
+// own, so that a test makes them fail as it does the file calls.
+struct TextCalls {
+  int(WINAPI* multi_byte_to_wide_char)(UINT code_page, DWORD flags, LPCCH text, int size,
+                                       LPWSTR wide, int length);
+  int(WINAPI* wide_char_to_multi_byte)(UINT code_page, DWORD flags, LPCWCH wide, int size,
+                                       LPSTR text, int length, LPCCH default_char,
+                                       LPBOOL used_default);
+  DWORD(WINAPI* get_current_directory)(DWORD size, LPWSTR folder);
+  DWORD(WINAPI* get_full_path_name)(LPCWSTR name, DWORD size, LPWSTR full, LPWSTR* file_part);
+};
+
+// The system's own, and the table in use.
+const TextCalls& RealTextCalls();
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
+extern TextCalls text_calls;
 
 #else
 

@@ -18,4 +18,12 @@ const SystemCalls& RealSystemCalls() {
 
 SystemCalls system_calls = RealSystemCalls();
 
+const TextCalls& RealTextCalls() {
+  static const TextCalls real = {::MultiByteToWideChar, ::WideCharToMultiByte,
+                                 ::GetCurrentDirectoryW, ::GetFullPathNameW};
+  return real;
+}
+
+TextCalls text_calls = RealTextCalls();
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/long_path.h"
+#include "platform/system_calls.h"
 
 namespace platform {
 
@@ -18,12 +19,14 @@ bool Widen(const std::string& text, std::wstring& wide, unsigned code_page) {
   // another code page; the system's code page has no invalid bytes to refuse.
   const DWORD flags = code_page == kAnsiCodePage ? 0 : MB_ERR_INVALID_CHARS;
   const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(code_page, flags, text.data(), size, nullptr, 0);
+  const int length =
+      text_calls.multi_byte_to_wide_char(code_page, flags, text.data(), size, nullptr, 0);
   if (length <= 0) {
     return false;
   }
   wide.assign(static_cast<std::size_t>(length), L'\0');
-  if (MultiByteToWideChar(code_page, flags, text.data(), size, wide.data(), length) != length) {
+  if (text_calls.multi_byte_to_wide_char(code_page, flags, text.data(), size, wide.data(),
+                                         length) != length) {
     wide.clear();
     return false;
   }
@@ -36,14 +39,14 @@ bool Narrow(const std::wstring& wide, std::string& narrow, unsigned code_page) {
     return true;
   }
   const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(code_page, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  const int length = text_calls.wide_char_to_multi_byte(code_page, 0, wide.data(), size, nullptr, 0,
+                                                        nullptr, nullptr);
   if (length <= 0) {
     return false;
   }
   narrow.assign(static_cast<std::size_t>(length), '\0');
-  if (WideCharToMultiByte(code_page, 0, wide.data(), size, narrow.data(), length, nullptr,
-                          nullptr) != length) {
+  if (text_calls.wide_char_to_multi_byte(code_page, 0, wide.data(), size, narrow.data(), length,
+                                         nullptr, nullptr) != length) {
     narrow.clear();
     return false;
   }
@@ -60,15 +63,13 @@ std::wstring WideName(const std::string& name) {
 
 namespace {
 
-// A folder the system gives through a call that takes a buffer and says the size it needs.
+// A folder the system gives through a call that takes a buffer and says the size it needs; empty
+// where it fails (0, which fits any buffer, as an empty folder does).
 template <typename Call>
 std::wstring Folder(Call call) {
   std::wstring folder(MAX_PATH, L'\0');
   for (;;) {
     const DWORD got = call(static_cast<DWORD>(folder.size()), folder.data());
-    if (got == 0) {
-      return L"";
-    }
     const bool fits = got < folder.size();
     folder.resize(got);
     if (fits) {
@@ -83,8 +84,8 @@ bool SystemPath(const std::string& path, std::wstring& wide) {
   if (!Widen(path, wide)) {
     return false;
   }
-  const std::wstring current =
-      Folder([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); });
+  const std::wstring current = Folder(
+      [](DWORD size, wchar_t* buffer) { return text_calls.get_current_directory(size, buffer); });
   // Without a current folder (the system could not give it), the path goes as it was given,
   // and the system resolves it as it always did.
   if (current.empty()) {
@@ -94,7 +95,7 @@ bool SystemPath(const std::string& path, std::wstring& wide) {
   const auto drive_folder = [](wchar_t drive) {
     const wchar_t name[] = {drive, L':', L'\0'};
     std::wstring folder = Folder([&name](DWORD size, wchar_t* buffer) {
-      return GetFullPathNameW(name, size, buffer, nullptr);
+      return text_calls.get_full_path_name(name, size, buffer, nullptr);
     });
     return folder.empty() ? std::wstring{drive, L':', L'\\'} : folder;
   };

@@ -2,6 +2,7 @@
 // compares exit status, console bytes and every file it writes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "d88/d88_image.h"
 #include "d88_writer.h"
 #include "end_to_end_fixture.h"
 #include "expected_messages.h"
@@ -130,6 +132,37 @@ TEST_F(EndToEnd, FilesWithoutAKnownDiskSaySo) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, Lines(c.err));
+    ExpectFiles({});
+  }
+}
+
+// Unused track entries that point past the disk size hold no track, as 0 does: the dump is a D88
+// file with no known disk, and cut short it says so, with status 2.
+TEST_F(EndToEnd, TrackEntriesPastTheDiskSizeAreNoTracks) {
+  const Image standard = StandardDisk();
+  const auto size = static_cast<std::uint32_t>(standard.Build().size());
+  for (const std::uint32_t unused : {0xFFFFFFFFU, size + 1}) {
+    SCOPED_TRACE(unused);
+    Image disk = standard;
+    for (int slot = 0; slot < d88::kTrackSlots; ++slot) {
+      if (disk.tracks.count(slot) == 0) {
+        disk.track_offsets[slot] = unused;
+      }
+    }
+    Bytes d88 = disk.Build();
+    ASSERT_EQ(d88.size(), size);
+    const RunResult whole = RunOn(d88);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.out, "");
+    EXPECT_EQ(whole.err, Lines(NoKnownDisk(1)));
+    ExpectFiles({});
+
+    const std::uint32_t held = size / 2;
+    d88.resize(held);
+    const RunResult cut_short = RunOn(d88);
+    EXPECT_EQ(cut_short.status, 2);
+    EXPECT_EQ(cut_short.out, "");
+    EXPECT_EQ(cut_short.err, Lines(ImageCutShort(1, size, held) + NoKnownDisk(1)));
     ExpectFiles({});
   }
 }

@@ -34,14 +34,33 @@ mandoc -T lint doc/d88cut.1 || fail "mandoc warns about doc/d88cut.1"
 # lines do not apply.
 mandoc -T lint -W warning doc/ja/d88cut.1 || fail "mandoc warns about doc/ja/d88cut.1"
 
+version=$(sed -n 's/^project(d88cut VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "CMakeLists.txt gives no project version"
+# Each manual page as the packages hold it: the source with the project's version in the .TH
+# line's footer, and nothing else changed.
+for page in doc/d88cut.1 doc/ja/d88cut.1; do
+  mkdir -p "$scratch/expected/$(dirname "$page")"
+  sed "s/^\(\.TH D88CUT 1 [0-9-]* \)\"d88cut\" /\1\"d88cut $version\" /" "$page" \
+    >"$scratch/expected/$page"
+  grep -q "^\.TH D88CUT 1 [0-9-]* \"d88cut $version\" " "$scratch/expected/$page" ||
+    fail "the .TH line of $page is not the one the build puts the version in"
+done
+same_page() {  # FILE SOURCE: FILE is SOURCE's page as packaged
+  cmp -s "$1" "$scratch/expected/$2" || fail "$1 is not $2 with the version $version"
+}
+text_names_version() {  # FILE WHAT: the manual as text FILE ends with the footer of the version
+  tr -d '\r' <"$1" | grep -v '^[[:space:]]*$' | tail -n 1 | grep -q "^d88cut $version " ||
+    fail "$2 does not end with a footer that names the version $version"
+}
+
 cmake --workflow --preset package >/dev/null
 cmake --install build/release --prefix "$scratch/prefix" >/dev/null
 expect_list "the installed tree" "$(cd "$scratch/prefix" && find . -type f | sort)" \
   "./bin/d88cut
 ./share/man/man1/d88cut.1
 ./share/man/ja/man1/d88cut.1"
-
-version=$(sed -n 's/^project(d88cut VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+same_page "$scratch/prefix/share/man/man1/d88cut.1" doc/d88cut.1
+same_page "$scratch/prefix/share/man/ja/man1/d88cut.1" doc/ja/d88cut.1
 linux=d88cut-$version-linux-$(uname -m)
 expect_list "$linux.tar.gz" "$(tar tzf "build/release/$linux.tar.gz" | grep -v '/$')" \
   "$linux/bin/d88cut
@@ -59,6 +78,11 @@ $linux/share/doc/d88cut/d88cut.html"
 # no libstdc++ newer than GCC 9's (symbol versions GLIBC_2.34 and GLIBCXX_3.4.26).
 mkdir "$scratch/tar"
 tar xzf "build/release/$linux.tar.gz" -C "$scratch/tar"
+same_page "$scratch/tar/$linux/share/man/man1/d88cut.1" doc/d88cut.1
+same_page "$scratch/tar/$linux/share/man/ja/man1/d88cut.1" doc/ja/d88cut.1
+for text in d88cut.txt d88cut.ja.txt; do
+  text_names_version "$scratch/tar/$linux/share/doc/d88cut/$text" "$text in $linux.tar.gz"
+done
 newest() {  # PREFIX: the newest symbol version with that prefix that the program needs
   objdump -T "$scratch/tar/$linux/bin/d88cut" | grep -o "(${1}_[0-9][0-9.]*)" |
     tr -d '()' | sed "s/^${1}_//" | sort -V | tail -n 1
@@ -90,7 +114,8 @@ lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) ||
 dpkg-deb -x "$deb" "$scratch/root"
 file "$scratch/root/usr/bin/d88cut" | grep -q ', stripped' || fail "the program in $deb is not stripped"
 for pair in README.md:usr/share/doc/d88cut/README.md.gz README.ja.md:usr/share/doc/d88cut/README.ja.md.gz \
-  doc/d88cut.1:usr/share/man/man1/d88cut.1.gz doc/ja/d88cut.1:usr/share/man/ja/man1/d88cut.1.gz; do
+  "$scratch/expected/doc/d88cut.1:usr/share/man/man1/d88cut.1.gz" \
+  "$scratch/expected/doc/ja/d88cut.1:usr/share/man/ja/man1/d88cut.1.gz"; do
   gzip -dc "$scratch/root/${pair#*:}" | cmp -s - "${pair%%:*}" ||
     fail "/${pair#*:} in $deb is not ${pair%%:*}"
 done
@@ -134,8 +159,22 @@ for text in $(cmake -E tar tf "$zip" | grep -v -e '/$' -e '\.exe$' -e '\.html$')
   [ "$(head -c 3 "$scratch/zip/$windows/$text")" = "$bom" ] ||
     fail "$text in the zip does not start with a UTF-8 byte order mark"
 done
+for text in d88cut.txt d88cut.ja.txt; do
+  text_names_version "$scratch/zip/$windows/$text" "$text in $windows.zip"
+done
 x86_64-w64-mingw32-objdump -h "$scratch/zip/$windows/d88cut.exe" | grep -q '\.debug' &&
   fail "d88cut.exe in the zip is not stripped"
+# The version resource, which Explorer's Properties shows: the project's version in both numbers
+# and both texts.
+x86_64-w64-mingw32-windres -i "$scratch/zip/$windows/d88cut.exe" -O rc >"$scratch/resources.rc" ||
+  fail "windres cannot read the resources of d88cut.exe in the zip"
+numbers="${version//./, }, 0"
+for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" \
+  "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+  'VALUE "OriginalFilename", "d88cut.exe"'; do
+  sed 's/^[[:space:]]*//' "$scratch/resources.rc" | grep -q -x -F "$line" ||
+    fail "d88cut.exe in the zip has no $line in its version resource"
+done
 # The application manifest, which lets Windows give the program paths past 260 characters.
 grep -a -q '<longPathAware [^>]*>true</longPathAware>' "$scratch/zip/$windows/d88cut.exe" ||
   fail "d88cut.exe in the zip carries no manifest that says longPathAware"

@@ -91,8 +91,10 @@ tidy_preset() {
 if [ "$what" = all ] || [ "$what" = tidy ]; then
   tidy_preset dev "${CXX:-c++}" || status=1
   # The Windows program's sources and tests as MinGW builds them: clang's own front end for that
-  # target, with the C++ library of MinGW's compiler.
-  mingw=x86_64-w64-mingw32-g++
+  # target, with the C++ library of the compiler that the toolchain file names. Not the plain
+  # x86_64-w64-mingw32-g++: where it is the win32 thread model's, its library has no std::mutex.
+  mingw=$(sed -n 's/^set(CMAKE_CXX_COMPILER \([^)]*\))$/\1/p' cmake/mingw-w64-x86_64.cmake)
+  [ -n "$mingw" ] || { echo "lint: cmake/mingw-w64-x86_64.cmake names no C++ compiler" >&2; exit 2; }
   windows_arguments=(--target=x86_64-w64-mingw32)
   if command -v "$mingw" >/dev/null; then
     while IFS= read -r folder; do windows_arguments+=("-isystem$folder"); done \

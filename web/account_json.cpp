@@ -1,4 +1,4 @@
-// AccountJson: the account, field by field, in the names page.js reads.
+// AccountJson: the account, field by field, in the names the page reads (account_json.h).
 #include "web/account_json.h"
 
 #include <cstdint>
@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "d88/sector_status.h"
 #include "extract/catalogue.h"
+#include "extract/command_line.h"
 
 namespace web {
 
@@ -99,6 +101,17 @@ class Json {
   bool named_ = false;
 };
 
+// Lower-case hexadecimal digits, two a byte.
+std::string Hex(const std::uint8_t* bytes, std::size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 0x0F];
+  }
+  return hex;
+}
+
 const char* StopName(extract::StopReason stop) {
   switch (stop) {
     case extract::StopReason::kMissing:
@@ -113,6 +126,22 @@ const char* StopName(extract::StopReason stop) {
       break;
   }
   return nullptr;
+}
+
+const char* CameOutName(extract::CameOut came_out) {
+  switch (came_out) {
+    case extract::CameOut::kWhole:
+      return "whole";
+    case extract::CameOut::kFlagged:
+      return "flagged";
+    case extract::CameOut::kShort:
+      return "short";
+    case extract::CameOut::kEmpty:
+      return "empty";
+    case extract::CameOut::kNotWritten:
+      break;
+  }
+  return "not_written";
 }
 
 const char* WriteName(extract::WriteOutcome write) {
@@ -147,6 +176,7 @@ void AppendFirstSector(Json& json, const FileAccount& file) {
 
 void AppendHealth(Json& json, const d88::SectorHealth& health) {
   json.Name("status").Number(health.status);
+  json.Name("statusWord").String(d88::StatusWordOf(health.status));
   json.Name("deleted").Bool(health.Deleted());
   json.Name("differingCopy").Bool(health.differing_copy);
 }
@@ -187,6 +217,42 @@ void AppendFile(Json& json, const FileAccount& file) {
   } else {
     json.Null();
   }
+  json.Name("sha1");
+  if (file.sha1) {
+    json.String(Hex(file.sha1->data(), file.sha1->size()));
+  } else {
+    json.Null();
+  }
+  json.Name("came_out").String(CameOutName(extract::HowItCameOut(file)));
+  json.Close('}');
+}
+
+void AppendMessage(Json& json, const extract::MessageEntry& entry) {
+  json.Open('{');
+  json.Name("stream").String(entry.stream == extract::MessageStream::kOutput ? "stdout" : "stderr");
+  json.Name("key").String(entry.key);
+  json.Name("fields").Open('{');
+  for (const extract::MessageField& field : entry.fields) {
+    if (field.name == nullptr) {
+      break;
+    }
+    json.Name(field.name);
+    switch (field.kind) {
+      case extract::MessageField::Kind::kNumber:
+        json.Number(field.number);
+        break;
+      case extract::MessageField::Kind::kName:
+        json.String(ValidUtf8(entry.name));
+        break;
+      case extract::MessageField::Kind::kWord:
+        json.String(field.word);
+        break;
+    }
+  }
+  json.Close('}');
+  json.Name("text").String(MessageText(entry));
+  const std::string bytes = extract::PipeBytes(entry);
+  json.Name("sjis").String(Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   json.Close('}');
 }
 
@@ -232,6 +298,9 @@ void AppendImage(Json& json, const ImageAccount& image) {
 std::string AccountJson(const RunAccount& account) {
   Json json;
   json.Open('{');
+  json.Name("log").String("d88cut");
+  json.Name("log_version").Number(kLogVersion);
+  json.Name("tool_version").String(extract::Version());
   json.Name("status").Number(extract::ExitStatus(account));
   json.Name("opened").Bool(account.opened);
   json.Name("notD88").Bool(account.not_a_d88_file);
@@ -248,6 +317,12 @@ std::string AccountJson(const RunAccount& account) {
     AppendImage(json, image);
   }
   json.Close(']');
+  json.Name("messages").Open('[');
+  for (const extract::MessageEntry& entry : account.messages) {
+    AppendMessage(json, entry);
+  }
+  json.Close(']');
+  json.Name("messages_lost").Number(account.messages_lost);
   json.Close('}');
   return json.Text();
 }

@@ -71,6 +71,14 @@ TEST(PlausibleHeader, HoldsEachFieldToWhatD88FilesHold) {
       PutLe32(bytes, kTrackTable + (4 * static_cast<std::size_t>(slot)), offset);
     };
   };
+  // Every entry but those of the two tracks set to `offset`.
+  const auto unused_entries = [](std::uint32_t offset) {
+    return [offset](Bytes& bytes) {
+      for (int slot = 2; slot < d88::kTrackSlots; ++slot) {
+        PutLe32(bytes, kTrackTable + (4 * static_cast<std::size_t>(slot)), offset);
+      }
+    };
+  };
   const auto name = [](const std::string& text) {
     return [text](Bytes& bytes) { PutName(bytes, text); };
   };
@@ -94,14 +102,18 @@ TEST(PlausibleHeader, HoldsEachFieldToWhatD88FilesHold) {
       {"media 0F", media(0x0F), false},
       {"media 50", media(0x50), false},
       {"media FF", media(0xFF), false},
-      // The track offsets.
+      // The track offsets: one past the disk size is no track, as 0 is.
+      {"a track at 1, inside the header", track(5, 1), false},
       {"a track at 0x29F, inside the header", track(5, 0x29F), false},
       {"a track at 0x2A0", track(5, 0x2A0), true},
       {"a track at the disk size", track(5, size), true},
-      {"a track one byte past the disk size", track(5, size + 1), false},
-      {"slot 0 past the disk size", track(0, size + 1), false},
-      {"slot 159 past the disk size", track(159, size + 1), false},
-      {"slot 160 past the disk size", track(160, size + 1), true},
+      {"a track one byte past the disk size", track(5, size + 1), true},
+      {"a track at FFFFFFFF", track(5, 0xFFFFFFFF), true},
+      {"every unused entry FFFFFFFF", unused_entries(0xFFFFFFFF), true},
+      {"every unused entry one byte past the disk size", unused_entries(size + 1), true},
+      {"slot 0 inside the header", track(0, 16), false},
+      {"slot 159 inside the header", track(159, 16), false},
+      {"slot 160 inside the header", track(160, 16), true},
       {"slot 163 inside the header", track(163, 16), true},
       {"the second track moved to the end", track(1, second_track + 256), true},
       // The name.

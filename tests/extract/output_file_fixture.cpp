@@ -11,6 +11,7 @@ namespace fs = std::filesystem;
 
 const Bytes kOld = ToBytes("what the name held before");
 const Bytes kNew = SectorPattern(3, 4, 3000);
+const Bytes kKept = ToBytes("the file that must be kept, whatever name leads to it");
 
 extract::WrittenFile WriteAndSee(const fs::path& path, const Bytes& bytes,
                                  const platform::FileIdentity* keep) {

@@ -15,6 +15,9 @@ namespace d88test {
 
 extern const Bytes kOld;  // what the name held before
 extern const Bytes kNew;  // what the write puts there
+// What the file that must be kept holds: neither of the sizes above, since a file of its size and
+// bytes is taken for it.
+extern const Bytes kKept;
 
 // Writes `bytes` under `path`, with what became of them and what stayed under a hidden name.
 extract::WrittenFile WriteAndSee(const std::filesystem::path& path, const Bytes& bytes = kNew,

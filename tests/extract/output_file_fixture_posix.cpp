@@ -41,12 +41,33 @@ std::vector<Planted> PlatformPlantings() {
          return true;
        },
        WriteResult::kNotAFile},
+      // A link whose target cannot be reached leads nowhere, however it fails to.
       {"a symbolic link that leads to itself",
        [](const fs::path& dir) {
          fs::create_symlink("OUT", dir / "OUT");
          return true;
        },
-       WriteResult::kCannotWrite},
+       WriteResult::kWritten},
+      {"a symbolic link round a loop of two",
+       [](const fs::path& dir) {
+         fs::create_symlink("loop", dir / "OUT");
+         fs::create_symlink("OUT", dir / "loop");
+         return true;
+       },
+       WriteResult::kWritten},
+      {"a symbolic link through a regular file",
+       [](const fs::path& dir) {
+         PlantFile(dir / "other");
+         fs::create_symlink("other/x", dir / "OUT");
+         return true;
+       },
+       WriteResult::kWritten},
+      {"a symbolic link through a missing folder",
+       [](const fs::path& dir) {
+         fs::create_symlink("none/x", dir / "OUT");
+         return true;
+       },
+       WriteResult::kWritten},
       {"a FIFO", [](const fs::path& dir) { return mkfifo((dir / "OUT").c_str(), 0600) == 0; },
        WriteResult::kNotAFile},
       {"a socket",

@@ -57,14 +57,23 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
          fs::create_symlink(keep, out);
        },
        WriteResult::kProtected},
+      // Another file, which only its bytes tell for the kept one: what a view of the folder
+      // would show.
+      {"a copy of the kept file",
+       [](const fs::path& out, const fs::path& keep) {
+         fs::remove(out);
+         fs::copy_file(keep, out);
+       },
+       WriteResult::kProtected},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     TempDir dir;
-    PlantFile(dir / "keep");
+    PlantFile(dir / "keep", kKept);
     PlantFile(dir / "OUT");
     d88::FileReader reader;
-    ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+    const fs::path keep = dir / "keep";
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     Intercept intercept;
     intercept.state.before_exchanges = {[&] { change.make(dir / "OUT", dir / "keep"); }};
     EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), change.result);
@@ -72,12 +81,39 @@ TEST(WriteOutputFile, ANameChangedAfterTheLookIsPutBack) {
     const fs::file_status now = fs::symlink_status(dir / "OUT");
     if (change.result == WriteResult::kNotAFile) {
       EXPECT_EQ(now.type(), fs::file_type::directory);
+    } else if (std::string(change.what) == "a copy of the kept file") {
+      EXPECT_EQ(now.type(), fs::file_type::regular);
+      EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "OUT")));
     } else {
       EXPECT_TRUE(fs::equivalent(dir / "OUT", dir / "keep"));
     }
-    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
+}
+
+// A file of the kept file's size that the first look passed, because its bytes differ, is
+// looked at again in full once the exchange has taken it out: a copy of the kept file made in
+// its place in the meantime may have the numbers of the file removed, and is put back.
+TEST(WriteOutputFile, ACopyOfTheKeptFileInPlaceOfAFileOfItsSizeIsPutBack) {
+  TempDir dir;
+  PlantFile(dir / "keep", kKept);
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  PlantFile(dir / "OUT", other);
+  d88::FileReader reader;
+  const fs::path keep = dir / "keep";
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  Intercept intercept;
+  intercept.state.before_exchanges = {[&] {
+    fs::remove(dir / "OUT");
+    fs::copy_file(keep, dir / "OUT");
+  }};
+  EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kProtected);
+  EXPECT_TRUE(intercept.state.before_exchanges.empty());
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "OUT")));
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
 // What the exchange took out goes back under its own name even where the new file has gone from
@@ -173,9 +209,10 @@ TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
     for (const Planted& plant : planted) {
       SCOPED_TRACE(testing::Message() << system.what << ", " << plant.what);
       TempDir dir;
-      PlantFile(dir / "keep");
+      PlantFile(dir / "keep", kKept);
       d88::FileReader reader;
-      ASSERT_TRUE(reader.Open((dir / "keep").c_str()));
+      const fs::path keep = dir / "keep";
+      ASSERT_TRUE(reader.Open(keep.c_str()));
       Intercept intercept;
       intercept.state.no_unnamed_files = system.no_unnamed_files;
       intercept.state.no_rename_no_replace = system.no_rename_no_replace;
@@ -184,7 +221,7 @@ TEST(WriteOutputFile, ANameThatAppearsAfterTheLookIsNeverReplaced) {
       intercept.state.before_placing = [&] { plant.make(dir / "OUT", dir / "keep"); };
       const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
       EXPECT_FALSE(intercept.state.before_placing);
-      EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
+      EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
       EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
       if (system.replaces) {
         EXPECT_EQ(result, WriteResult::kWritten);

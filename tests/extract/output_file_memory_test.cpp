@@ -12,11 +12,11 @@ namespace {
 
 TEST(Leftover, NamesNoOtherFileWhereMemoryRunsOutForTheName) {
   extract::Leftover left;
-  left.Note("first");
+  left.Set("first");
   const std::string second(200, 'x');  // too long to be held without an allocation
   {
     const AllocationFault fault(1);
-    left.Note(second.c_str());
+    left.Set(second.c_str());
     EXPECT_TRUE(AllocationFailed());
   }
   EXPECT_TRUE(left.any);

@@ -2,13 +2,16 @@
 // descriptors it gives back, a new file on descriptor 0, and the hidden names of another run, over
 // a file and under a new name.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,21 +229,33 @@ int LowestFreeDescriptor() {
 // Every write gives back the descriptors it opened, whole or failed at any of its calls, over a
 // file and under a new name: a run writes many files.
 TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
-  for (const bool there : {false, true}) {
-    SCOPED_TRACE(there ? "over a file" : "a new name");
+  Bytes kept_size = kKept;
+  kept_size.back() ^= 1U;
+  struct Start {
+    const char* what;
+    const Bytes* planted;  // what OUT holds, or null for nothing
+  };
+  for (const Start& start : {Start{"a new name", nullptr}, Start{"over a file", &kOld},
+                             Start{"over a file of the kept file's size", &kept_size}}) {
+    SCOPED_TRACE(start.what);
     TempDir dir;
+    // Named as OUT but for case, so that the folder is listed too.
+    PlantFile(dir / "out", kKept);
+    const std::string keep = (dir / "out").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     const auto reset = [&] {
       std::error_code error;
       fs::remove(dir / "OUT", error);
-      if (there) {
-        PlantFile(dir / "OUT");
+      if (start.planted != nullptr) {
+        PlantFile(dir / "OUT", *start.planted);
       }
     };
     reset();
     std::size_t calls = 0;
     {
       const SystemFaults none(0, 0);
-      ASSERT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+      ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
       calls = none.Calls().size();
     }
     for (std::size_t n = 0; n <= calls; ++n) {
@@ -249,10 +264,83 @@ TEST(WriteOutputFile, EveryWriteGivesBackItsDescriptors) {
       const int free_before = LowestFreeDescriptor();
       {
         const SystemFaults fault(static_cast<int>(n), IoError());
-        Write(dir / "OUT");
+        Write(dir / "OUT", kNew, reader.Identity());
       }
       EXPECT_EQ(LowestFreeDescriptor(), free_before);
     }
+  }
+}
+
+// What the stand-in for open does to the folder once, right before the look opens OUT to read
+// it.
+std::function<void(const fs::path& dir)> before_reading;
+fs::path reading_in;
+
+int OpenChangingTheName(const char* path, int flags, mode_t mode) {
+  if ((flags & O_ACCMODE) == O_RDONLY && before_reading) {
+    before_reading(reading_in);
+    before_reading = nullptr;
+  }
+  return platform::RealSystemCalls().open(path, flags, mode);
+}
+
+// The kept file's bytes with the last one another, and with one more.
+Bytes KeptButTheLast() {
+  Bytes bytes = kKept;
+  bytes.back() ^= 1U;
+  return bytes;
+}
+
+Bytes KeptAndOneMore() {
+  Bytes bytes = kKept;
+  bytes.push_back('!');
+  return bytes;
+}
+
+// What the look opens to compare with the kept file must be what it looked at: a file put in its
+// place, or one that changed its size, between the look and the open says nothing of the file
+// looked at, and the name is left alone.
+TEST(WriteOutputFile, AFileChangedBeforeItIsComparedIsLeftAlone) {
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path& dir)> make;
+    Bytes after;  // what OUT then holds
+  };
+  const Change changes[] = {
+      {"another file of the same size put in its place",
+       [](const fs::path& dir) {
+         PlantFile(dir / "another", KeptButTheLast());
+         fs::rename(dir / "another", dir / "OUT");
+       },
+       KeptButTheLast()},
+      {"the same file, grown to the kept file's bytes and one more",
+       [](const fs::path& dir) {
+         const Bytes longer = KeptAndOneMore();
+         std::ofstream(dir / "OUT", std::ios::binary | std::ios::trunc)
+             .write(reinterpret_cast<const char*>(longer.data()),
+                    static_cast<std::streamsize>(longer.size()));
+       },
+       KeptAndOneMore()},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempDir dir;
+    PlantFile(dir / "keep", kKept);
+    PlantFile(dir / "OUT", KeptButTheLast());
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    const platform::SystemCalls saved = platform::system_calls;
+    platform::system_calls.open = OpenChangingTheName;
+    before_reading = change.make;
+    reading_in = dir.path();
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+    platform::system_calls = saved;
+    EXPECT_FALSE(before_reading);
+    EXPECT_EQ(result, WriteResult::kCannotWrite);
+    EXPECT_TRUE(SameBytes(change.after, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }
 
@@ -270,19 +358,31 @@ int OpenLeavingAnInterruption(const char* path, int flags, mode_t mode) {
 // given back once written. An interruption in errno, from an earlier call or the open itself,
 // does not make its open look interrupted.
 TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
-  for (const bool there : {true, false}) {
-    SCOPED_TRACE(there ? "over a file" : "a new name");
+  Bytes kept_size = kKept;
+  kept_size.back() ^= 1U;
+  struct Start {
+    const char* what;
+    const Bytes* planted;  // what OUT holds, or null for nothing
+  };
+  // A file of the kept file's size is opened to be compared, on descriptor 0 too.
+  for (const Start& start : {Start{"over a file", &kOld}, Start{"a new name", nullptr},
+                             Start{"over a file of the kept file's size", &kept_size}}) {
+    SCOPED_TRACE(start.what);
     TempDir dir;
-    if (there) {
-      PlantFile(dir / "OUT");
+    if (start.planted != nullptr) {
+      PlantFile(dir / "OUT", *start.planted);
     }
+    PlantFile(dir / "keep", kKept);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     const int saved = dup(0);
     ASSERT_GE(saved, 0);
     const platform::SystemCalls saved_calls = platform::system_calls;
     platform::system_calls.open = OpenLeavingAnInterruption;
     close(0);
     errno = EINTR;
-    const WriteResult result = Write(dir / "OUT");
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
     const bool zero_held = fcntl(0, F_GETFD) >= 0;
     dup2(saved, 0);
     close(saved);
@@ -292,6 +392,279 @@ TEST(WriteOutputFile, ANewFileOnDescriptorZeroIsWritten) {
     EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
+}
+
+// A name whose folder cannot be reached (a regular file, or a loop of links, where a folder
+// should be) is no link that leads nowhere: it cannot be written, and nothing is made.
+TEST(WriteOutputFile, ANameWhoseFolderCannotBeReachedIsNotWritten) {
+  TempDir dir;
+  PlantFile(dir / "file");
+  fs::create_symlink("loop", dir / "loop");
+  for (const fs::path& out : {dir / "file" / "OUT", dir / "loop" / "OUT"}) {
+    SCOPED_TRACE(out.string());
+    EXPECT_EQ(Write(out), WriteResult::kCannotWrite);
+  }
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "file")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+// The look for the file to keep by its bytes and its name (a file of its size, in its folder,
+// its name but for case) makes calls of its own, each of which may fail: the name then cannot be
+// told from the file to keep, and is left alone. An interrupted open or read is made again; the
+// close of what was only read loses nothing.
+TEST(WriteOutputFile, EveryFailingCallOfTheLookForTheKeptFileLeavesTheName) {
+  TempDir dir;
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  PlantFile(dir / "out", kKept);
+  const std::string keep = (dir / "out").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  const auto reset = [&] { PlantFile(dir / "OUT", other); };
+  reset();
+  std::vector<SystemCall> calls;
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
+    calls = none.Calls();
+  }
+  // The look ends where the new file is made.
+  std::size_t look = 0;
+  while (look < calls.size() &&
+         !(calls[look].name == "open" && calls[look].side == Side::kWriter)) {
+    ++look;
+  }
+  const auto count = [&](const char* name) {
+    return std::count_if(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(look),
+                         [name](const SystemCall& call) { return call.name == name; });
+  };
+  // Both files read, one piece each; both folders looked at.
+  EXPECT_EQ(count("pread"), 2);
+  EXPECT_EQ(count("stat"), 2);
+  for (const int error : {IoError(), Interrupted()}) {
+    for (std::size_t n = 1; n <= look; ++n) {
+      const std::string call = calls[n - 1].name;
+      SCOPED_TRACE(testing::Message() << "call " << n << ", " << call << ", error " << error);
+      reset();
+      const bool harmless =
+          call == "close" || (error == Interrupted() && (call == "open" || call == "pread"));
+      WriteResult result = WriteResult::kWritten;
+      {
+        const SystemFaults fault(static_cast<int>(n), error);
+        result = Write(dir / "OUT", kNew, reader.Identity());
+        EXPECT_TRUE(fault.Failed());
+      }
+      EXPECT_EQ(result, harmless ? WriteResult::kWritten : WriteResult::kCannotWrite);
+      EXPECT_TRUE(SameBytes(harmless ? kNew : other, ReadFile(dir / "OUT")));
+      EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "out")));
+      EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+    }
+  }
+}
+
+// A name spelled as the kept file's but for case is its twin only in its folder: in another
+// folder of the same file system, which does not list the kept file's spelling, it is a file of
+// its own.
+TEST(WriteOutputFile, ANameSpelledAsTheKeptFilesInAnotherFolderIsAnotherFile) {
+  TempDir dir;
+  fs::create_directory(dir / "disks");
+  fs::create_directory(dir / "out");
+  PlantFile(dir / "disks" / "mb002", kKept);
+  PlantFile(dir / "out" / "MB002", kOld);
+  const std::string keep = (dir / "disks" / "mb002").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  EXPECT_EQ(Write(dir / "out" / "MB002", kNew, reader.Identity()), WriteResult::kWritten);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "out" / "MB002")));
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "disks" / "mb002")));
+}
+
+// The D88 file may be descriptor 0 (the tool started with standard input closed): a file of
+// its size is still compared with it through that descriptor.
+TEST(WriteOutputFile, TheKeptFileOnDescriptorZeroIsCompared) {
+  TempDir dir;
+  PlantFile(dir / "keep", kKept);
+  Bytes other = kKept;
+  other.back() ^= 1U;
+  const std::string keep = (dir / "keep").string();
+  const int saved = dup(0);
+  ASSERT_GE(saved, 0);
+  close(0);
+  WriteResult copy = WriteResult::kWritten;
+  WriteResult differs = WriteResult::kProtected;
+  WriteResult taken_out = WriteResult::kProtected;
+  {
+    d88::FileReader reader;
+    const bool opened = reader.Open(keep.c_str());
+    const bool on_zero = opened && reader.Identity()->handle == 0;
+    PlantFile(dir / "copy", kKept);
+    PlantFile(dir / "other", other);
+    copy = Write(dir / "copy", kNew, reader.Identity());
+    differs = Write(dir / "other", kNew, reader.Identity());
+    // A copy made in place of a file of its size before the exchange, as
+    // ACopyOfTheKeptFileInPlaceOfAFileOfItsSizeIsPutBack makes, is known through descriptor 0.
+    if (ExchangesNames()) {
+      PlantFile(dir / "OUT", other);
+      Intercept intercept;
+      intercept.state.before_exchanges = {[&] {
+        fs::remove(dir / "OUT");
+        fs::copy_file(dir / "keep", dir / "OUT");
+      }};
+      taken_out = Write(dir / "OUT", kNew, reader.Identity());
+    }
+    reader.Close();
+    dup2(saved, 0);
+    close(saved);
+    ASSERT_TRUE(on_zero);
+  }
+  EXPECT_EQ(copy, WriteResult::kProtected);
+  EXPECT_EQ(differs, WriteResult::kWritten);
+  EXPECT_EQ(taken_out, WriteResult::kProtected);
+  EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "copy")));
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "other")));
+}
+
+// Only a name that could be the kept file costs more than the look it always had: one of
+// another size and spelling is neither read nor has its folder looked at.
+TEST(WriteOutputFile, AnotherNameCostsNoLookForTheKeptFile) {
+  TempDir dir;
+  PlantFile(dir / "keep", kKept);
+  PlantFile(dir / "OUT", kOld);
+  const std::string keep = (dir / "keep").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  std::vector<SystemCall> calls;
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(Write(dir / "OUT", kNew, reader.Identity()), WriteResult::kWritten);
+    calls = none.Calls();
+  }
+  for (const SystemCall& call : calls) {
+    EXPECT_NE(call.name, "stat");
+    EXPECT_NE(call.name, "pread");
+  }
+  // What the exchange took out is the very file the first look passed, and of another size
+  // than the kept file: it is not looked at in full again (no second look at whether the user
+  // may write it).
+  if (ExchangesNames()) {
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const SystemCall& call) { return call.name == "access"; }),
+              1);
+  }
+}
+
+// A folder that cannot be listed (no descriptor left to list it with) cannot say whether it
+// ignores case, and a twin of the kept file in it is left alone.
+TEST(WriteOutputFile, ATwinInAFolderThatCannotBeListedIsLeftAlone) {
+  TempDir dir;
+  PlantFile(dir / "out", kKept);
+  PlantFile(dir / "OUT", kOld);
+  const std::string keep = (dir / "out").string();
+  d88::FileReader reader;
+  ASSERT_TRUE(reader.Open(keep.c_str()));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = static_cast<rlim_t>(LowestFreeDescriptor());
+  std::vector<SystemCall> calls;
+  WriteResult result = WriteResult::kWritten;
+  {
+    const SystemFaults recorded(0, 0);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    result = Write(dir / "OUT", kNew, reader.Identity());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    calls = recorded.Calls();
+  }
+  EXPECT_EQ(result, WriteResult::kCannotWrite);
+  // Refused by the look: no new file was tried.
+  for (const SystemCall& call : calls) {
+    EXPECT_FALSE(call.name == "open" && call.side == Side::kWriter);
+  }
+  EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+}
+
+// A read that gives fewer bytes than asked is read on from where it stopped, on both sides; one
+// that meets the end of a file before its size says nothing of the bytes, and the name is left
+// alone.
+std::size_t most_read = 0;  // 0: the end of the file at once
+
+ssize_t PreadAtMost(int descriptor, void* buffer, size_t count, off_t offset) {
+  if (most_read == 0) {
+    return 0;
+  }
+  return platform::RealSystemCalls().pread(descriptor, buffer, std::min(count, most_read), offset);
+}
+
+TEST(WriteOutputFile, ComparesThroughShortReads) {
+  const Bytes kept = SectorPattern(5, 2, 20000);
+  Bytes late = kept;
+  late[19999] ^= 1U;
+  struct Case {
+    const char* what;
+    std::size_t most;
+    const Bytes* other;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a copy, 1 byte a read", 1, &kept, WriteResult::kProtected},
+      {"a copy, 7 bytes a read", 7, &kept, WriteResult::kProtected},
+      {"its last byte another, 7 bytes a read", 7, &late, WriteResult::kWritten},
+      {"a copy, 5000 bytes a read", 5000, &kept, WriteResult::kProtected},
+      {"a copy, the end at once", 0, &kept, WriteResult::kCannotWrite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "keep", kept);
+    PlantFile(dir / "OUT", *c.other);
+    const std::string keep = (dir / "keep").string();
+    d88::FileReader reader;
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    const platform::SystemCalls saved = platform::system_calls;
+    most_read = c.most;
+    platform::system_calls.pread = PreadAtMost;
+    const WriteResult result = Write(dir / "OUT", kNew, reader.Identity());
+    platform::system_calls = saved;
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(
+        SameBytes(c.result == WriteResult::kWritten ? kNew : *c.other, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(kept, ReadFile(dir / "keep")));
+  }
+}
+
+int accesses = 0;
+
+int CountedAccess(const char* path, int mode) {
+  ++accesses;
+  return platform::RealSystemCalls().access(path, mode);
+}
+
+// What the exchange took out, where it is another file than the first look passed though of the
+// same size, is looked at in full before it goes.
+TEST(WriteOutputFile, AnotherFileTakenOutByTheExchangeIsLookedAtInFull) {
+  if (!ExchangesNames()) {
+    GTEST_SKIP() << "skipped: no exchange of names here";
+  }
+  TempDir dir;
+  PlantFile(dir / "OUT", kOld);
+  Bytes same_size = kOld;
+  same_size.front() ^= 1U;
+  accesses = 0;
+  {
+    Intercept intercept;
+    intercept.state.before_exchanges = {[&] {
+      PlantFile(dir / "another", same_size);
+      fs::rename(dir / "another", dir / "OUT");
+    }};
+    platform::system_calls.access = CountedAccess;
+    EXPECT_EQ(Write(dir / "OUT"), WriteResult::kWritten);
+    EXPECT_TRUE(intercept.state.before_exchanges.empty());
+  }
+  // The first look, and the full look at what was taken out.
+  EXPECT_EQ(accesses, 2);
+  EXPECT_TRUE(SameBytes(kNew, ReadFile(dir / "OUT")));
+  EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

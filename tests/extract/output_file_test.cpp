@@ -76,6 +76,123 @@ TEST(MayReplace, DecidesFromWhatTheLookFound) {
   }
 }
 
+// Where the numbers did not name the file to keep, its bytes and its name may: what is read
+// for that, and only where it is needed, and what it decides.
+TEST(MayReplace, KnowsTheFileToKeepByItsBytesAndName) {
+  using Kind = extract::NameFacts::Kind;
+  struct Case {
+    const char* what;
+    extract::NameFacts facts;  // kind, link, keep, writable, same_size, same_bytes, twin, blind
+    bool asks_for_bytes;
+    bool asks_whether_case_blind;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"its size and bytes",
+       {Kind::kFile, false, false, true, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+      {"a link to its size and bytes",
+       {Kind::kFile, true, false, true, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+      {"its size, other bytes",
+       {Kind::kFile, false, false, true, true, false, false, false},
+       true,
+       false,
+       WriteResult::kWritten},
+      {"its bytes said, of another size",
+       {Kind::kFile, false, false, true, false, true, false, false},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its bytes said, a folder",
+       {Kind::kFolder, false, false, true, true, true, false, false},
+       false,
+       false,
+       WriteResult::kNotAFile},
+      {"its numbers already: nothing more is read",
+       {Kind::kFile, false, true, true, true, false, true, false},
+       false,
+       false,
+       WriteResult::kProtected},
+      {"its twin, where case is ignored",
+       {Kind::kFile, false, false, true, false, false, true, true},
+       false,
+       true,
+       WriteResult::kProtected},
+      {"its twin, where case is told apart",
+       {Kind::kFile, false, false, true, false, false, true, false},
+       false,
+       true,
+       WriteResult::kWritten},
+      {"its twin, a folder, where case is ignored",
+       {Kind::kFolder, false, false, true, false, false, true, true},
+       false,
+       true,
+       WriteResult::kProtected},
+      {"case said ignored, no twin",
+       {Kind::kFile, false, false, true, false, false, false, true},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its twin, absent",
+       {Kind::kAbsent, false, false, false, false, false, true, true},
+       false,
+       false,
+       WriteResult::kWritten},
+      {"its twin, not looked at",
+       {Kind::kUnknown, false, false, true, false, false, true, true},
+       false,
+       false,
+       WriteResult::kCannotWrite},
+      {"its size and bytes, not writable",
+       {Kind::kFile, false, false, false, true, true, false, false},
+       true,
+       false,
+       WriteResult::kProtected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::AsksForBytes(c.facts), c.asks_for_bytes);
+    EXPECT_EQ(extract::AsksWhetherCaseBlind(c.facts), c.asks_whether_case_blind);
+    EXPECT_EQ(extract::MayReplace(c.facts), c.result);
+  }
+}
+
+// Two names are spelled alike where their last names match but for the case of ASCII letters.
+TEST(SpelledAlike, MatchesLastNamesButForCase) {
+  struct Case {
+    const char* one;
+    const char* other;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"MB002", "MB002", true},
+      {"MB002", "mb002", true},
+      {"dir/MB002", "other/mB002", true},
+      {"Az", "aZ", true},
+      {"MB002", "MB003", false},
+      {"MB002", "MB00", false},
+      {"MB00", "MB002", false},
+      {"", "", true},
+      {"dir/", "x", false},
+      {"MB002/", "MB002", false},
+      // Only ASCII letters have a case here: '@' and '`' sit just before 'A' and 'a', '[' and
+      // '{' just after 'Z' and 'z'.
+      {"@", "`", false},
+      {"[", "{", false},
+      {"\x82\x60", "\x82\x81", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.one << " ~ " << c.other);
+    EXPECT_EQ(extract::SpelledAlike(c.one, c.other), c.alike);
+    EXPECT_EQ(extract::SpelledAlike(c.other, c.one), c.alike);
+  }
+}
+
 TEST(TemporaryName, StandsBesideTheFinalNameAndTellsItselfApart) {
   const std::string name = extract::TemporaryName("MA000", 1, 0);
   ASSERT_EQ(name.size(), std::string(".MA000.d88cut-").size() + 6);
@@ -125,6 +242,9 @@ TEST(WriteOutputFile, ReplacesFilesAndLinksAndLeavesEverythingElse) {
       {"an empty file", [](const fs::path& dir) { return PlantFile(dir / "OUT", {}); },
        WriteResult::kWritten},
   };
+  for (const Planted& planted : PlatformPlantings()) {
+    cases.push_back(planted);
+  }
   for (const Planted& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
@@ -161,19 +281,63 @@ TEST(WriteOutputFile, NeverReplacesTheFileToKeep) {
   for (const Alias& alias : aliases) {
     SCOPED_TRACE(alias.what);
     TempDir dir;
-    PlantFile(dir / "keep");
+    PlantFile(dir / "keep", kKept);
     ASSERT_TRUE(alias.plant(dir.path()));
     d88::FileReader reader;
-    ASSERT_TRUE(reader.Open((dir / "keep").u8string().c_str()));
+    const std::string keep = (dir / "keep").u8string();
+    ASSERT_TRUE(reader.Open(keep.c_str()));
     ASSERT_NE(reader.Identity(), nullptr);
     const fs::path out = std::string(alias.what) == "its own name" ? dir / "keep" : dir / "OUT";
     const fs::file_status before = fs::symlink_status(out);
     EXPECT_EQ(Write(out, kNew, reader.Identity()), WriteResult::kProtected);
-    ExpectUntouched(out, before, kOld);
-    EXPECT_TRUE(SameBytes(kOld, ReadFile(dir / "keep")));
-    // Any other file is no concern of the guard's.
-    PlantFile(dir / "another");
-    EXPECT_EQ(Write(dir / "another", kNew, reader.Identity()), WriteResult::kWritten);
+    ExpectUntouched(out, before, kKept);
+    EXPECT_TRUE(SameBytes(kKept, ReadFile(dir / "keep")));
+    EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Where the numbers could lie, a file is known as the one to keep by its bytes: a file of its
+// size is compared with it byte for byte, so that one that differs in any byte, the first or the
+// last, is any other file, and a copy is taken for it and left alone.
+TEST(WriteOutputFile, KnowsTheFileToKeepByItsBytes) {
+  Bytes first_differs = kKept;
+  first_differs.front() ^= 1U;
+  Bytes last_differs = kKept;
+  last_differs.back() ^= 1U;
+  Bytes longer = kKept;
+  longer.push_back(kKept.back());
+  // Across the pieces it is read in.
+  const Bytes large = SectorPattern(7, 1, 20000);
+  Bytes large_differs_late = large;
+  large_differs_late[19000] ^= 1U;
+  struct Case {
+    const char* what;
+    Bytes kept;
+    Bytes other;
+    WriteResult result;
+  };
+  const Case cases[] = {
+      {"a file of another size", kKept, kOld, WriteResult::kWritten},
+      {"one byte longer", kKept, longer, WriteResult::kWritten},
+      {"its size, the first byte another", kKept, first_differs, WriteResult::kWritten},
+      {"its size, the last byte another", kKept, last_differs, WriteResult::kWritten},
+      {"a copy of its bytes", kKept, kKept, WriteResult::kProtected},
+      {"a large copy", large, large, WriteResult::kProtected},
+      {"large, a late byte another", large, large_differs_late, WriteResult::kWritten},
+      {"both empty", Bytes{}, Bytes{}, WriteResult::kProtected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    PlantFile(dir / "keep", c.kept);
+    PlantFile(dir / "OUT", c.other);
+    d88::FileReader reader;
+    const std::string keep = (dir / "keep").u8string();
+    ASSERT_TRUE(reader.Open(keep.c_str()));
+    EXPECT_EQ(Write(dir / "OUT", kNew, reader.Identity()), c.result);
+    EXPECT_TRUE(
+        SameBytes(c.result == WriteResult::kWritten ? kNew : c.other, ReadFile(dir / "OUT")));
+    EXPECT_TRUE(SameBytes(c.kept, ReadFile(dir / "keep")));
     EXPECT_EQ(LeftBehind(dir.path()), std::vector<std::string>{});
   }
 }

@@ -15,6 +15,7 @@
 #include "d88_writer.h"
 #include "extract/catalogue.h"
 #include "extract/extract.h"
+#include "extract/sha1.h"
 #include "plain_walk.h"
 #include "test_util.h"
 
@@ -111,6 +112,10 @@ TEST_F(RunAccountTest, AWholeDiskAccountsForEveryFileAndSector) {
     EXPECT_EQ(file.stop, StopReason::kNone);
     EXPECT_EQ(file.write, WriteOutcome::kWritten);
     EXPECT_TRUE(extract::Sound(file));
+    EXPECT_EQ(extract::HowItCameOut(file), extract::CameOut::kWhole);
+    // The digest of the bytes the file holds.
+    const Bytes written = ReadFile(name);
+    EXPECT_EQ(file.sha1, extract::Sha1(written.data(), written.size()));
     std::vector<d88::SectorReport> expected;
     walk.ReadSectors(extent.slot, extent.slot >> 1, extent.slot & 1, extent.first_sector, 1,
                      extent.length, &expected);
@@ -145,24 +150,25 @@ TEST_F(RunAccountTest, AFileSaysWhereAndWhyItStopped) {
     int last_data_size;
     bool last_found;
     bool sound;
+    extract::CameOut came_out;
   };
   const Case cases[] = {
       {"missing", 2,
        [](Record&, std::vector<Record>& track) { track.erase(track.begin() + kR - 1); },
-       StopReason::kMissing, 256, 0, false, false},
+       StopReason::kMissing, 256, 0, false, false, extract::CameOut::kShort},
       {"short", 2, [](Record& record, std::vector<Record>&) { record.data.resize(100); },
-       StopReason::kShort, 256, 100, true, false},
+       StopReason::kShort, 256, 100, true, false, extract::CameOut::kShort},
       {"a data CRC error", 3, [](Record& record, std::vector<Record>&) { record.status = 0xB0; },
-       StopReason::kNone, 768, 256, true, false},
+       StopReason::kNone, 768, 256, true, false, extract::CameOut::kFlagged},
       {"deleted data", 3, [](Record& record, std::vector<Record>&) { record.deleted_mark = 0x10; },
-       StopReason::kNone, 768, 256, true, true},
+       StopReason::kNone, 768, 256, true, true, extract::CameOut::kWhole},
       {"a later record with other data", 3,
        [](Record& record, std::vector<Record>& track) {
          Record copy = record;
          copy.data[0] ^= 1;
          track.push_back(copy);
        },
-       StopReason::kNone, 768, 256, true, false},
+       StopReason::kNone, 768, 256, true, false, extract::CameOut::kFlagged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,6 +193,7 @@ TEST_F(RunAccountTest, AFileSaysWhereAndWhyItStopped) {
     EXPECT_EQ(at.whole, c.stop == StopReason::kNone);
     EXPECT_EQ(extract::InFile(file, 1), c.stop == StopReason::kNone);
     EXPECT_EQ(extract::Sound(file), c.sound);
+    EXPECT_EQ(extract::HowItCameOut(file), c.came_out);
     EXPECT_EQ(fs::file_size("MB101"), static_cast<std::uintmax_t>(c.kept));
     EXPECT_EQ(extract::ExitStatus(account), c.sound ? extract::kExitOk : extract::kExitIncomplete);
   }
@@ -210,6 +217,7 @@ TEST_F(RunAccountTest, AnImageCutShortSaysHowMuchThereIs) {
     const FileAccount& file = File(image, name);
     EXPECT_EQ(file.kept, 0);
     EXPECT_EQ(file.stop, StopReason::kMissing);
+    EXPECT_EQ(extract::HowItCameOut(file), extract::CameOut::kEmpty);
     ASSERT_EQ(file.sectors.size(), 1U);
     EXPECT_FALSE(file.sectors[0].found);
   }
@@ -224,6 +232,10 @@ TEST_F(RunAccountTest, AFileThatCannotBeWrittenSaysWhy) {
   const ImageAccount& image = account.images[0];
   EXPECT_EQ(File(image, "MA100").write, WriteOutcome::kNotAFile);
   EXPECT_EQ(File(image, "MB108").write, WriteOutcome::kTheD88File);
+  for (const char* name : {"MA100", "MB108"}) {
+    EXPECT_EQ(extract::HowItCameOut(File(image, name)), extract::CameOut::kNotWritten) << name;
+    EXPECT_FALSE(File(image, name).sha1.has_value()) << name;
+  }
   EXPECT_EQ(File(image, "MB108").kept, 1280) << "read whole, only not written";
   EXPECT_EQ(File(image, "MA101").write, WriteOutcome::kWritten);
   EXPECT_EQ(extract::ExitStatus(account), extract::kExitIncomplete);
@@ -470,6 +482,82 @@ TEST_F(RunAccountTest, DescribedTracksListTheirOwnRecordsUpToALimit) {
   }
 }
 
+// A file of two whole sectors, written, changed by `change`.
+FileAccount TwoSectorFile(const std::function<void(FileAccount&)>& change) {
+  FileAccount file;
+  file.length = 512;
+  file.kept = 512;
+  for (int r = 1; r <= 2; ++r) {
+    extract::SectorUse sector;
+    sector.r = r;
+    sector.n = 1;
+    sector.found = true;
+    sector.whole = true;
+    sector.data_size = 256;
+    file.sectors.push_back(sector);
+  }
+  change(file);
+  return file;
+}
+
+// How a file came out, from its account alone: a short file is short whatever its sectors say;
+// a flagged sector counts only where its bytes went into the file; what a write left behind
+// leaves the file whole, but not sound.
+TEST(HowItCameOut, IsOneFunctionOfTheFilesAccount) {
+  using extract::CameOut;
+  struct Case {
+    const char* what;
+    FileAccount file;
+    CameOut came_out;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"whole", TwoSectorFile([](FileAccount&) {}), CameOut::kWhole, true},
+      {"a data CRC error", TwoSectorFile([](FileAccount& f) { f.sectors[1].health.status = 0xB0; }),
+       CameOut::kFlagged, false},
+      {"a differing copy",
+       TwoSectorFile([](FileAccount& f) { f.sectors[0].health.differing_copy = true; }),
+       CameOut::kFlagged, false},
+      {"deleted data", TwoSectorFile([](FileAccount& f) { f.sectors[0].health.status = 0x10; }),
+       CameOut::kWhole, true},
+      {"a read error in skipped bytes", TwoSectorFile([](FileAccount& f) {
+         f.skip = 256;
+         f.sectors[0].health.status = 0xE0;
+       }),
+       CameOut::kWhole, true},
+      {"short at a flagged sector", TwoSectorFile([](FileAccount& f) {
+         f.kept = 256;
+         f.sectors[1].whole = false;
+         f.sectors[1].health.status = 0xB0;
+       }),
+       CameOut::kShort, false},
+      {"empty", TwoSectorFile([](FileAccount& f) { f.kept = 0; }), CameOut::kEmpty, false},
+      {"asked for nothing", TwoSectorFile([](FileAccount& f) {
+         f.length = 0;
+         f.kept = 0;
+         f.sectors.clear();
+       }),
+       CameOut::kWhole, true},
+      {"not written", TwoSectorFile([](FileAccount& f) { f.write = WriteOutcome::kNotAFile; }),
+       CameOut::kNotWritten, false},
+      {"not written and empty", TwoSectorFile([](FileAccount& f) {
+         f.kept = 0;
+         f.write = WriteOutcome::kNotWrittenAfterReadFailure;
+       }),
+       CameOut::kNotWritten, false},
+      {"an old file left behind", TwoSectorFile([](FileAccount& f) {
+         f.left_behind = true;
+         f.left_behind_name = ".MA000.d88cut-1";
+       }),
+       CameOut::kWhole, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(extract::HowItCameOut(c.file), c.came_out);
+    EXPECT_EQ(extract::Sound(c.file), c.sound);
+  }
+}
+
 // The exit status from the account alone.
 TEST(ExitStatus, IsOneFunctionOfTheAccount) {
   const auto with_file = [](const std::function<void(FileAccount&)>& change) {
@@ -478,20 +566,7 @@ TEST(ExitStatus, IsOneFunctionOfTheAccount) {
     ImageAccount image;
     image.disk_size = 1000;
     image.held = 1000;
-    FileAccount file;
-    file.length = 512;
-    file.kept = 512;
-    for (int r = 1; r <= 2; ++r) {
-      extract::SectorUse sector;
-      sector.r = r;
-      sector.n = 1;
-      sector.found = true;
-      sector.whole = true;
-      sector.data_size = 256;
-      file.sectors.push_back(sector);
-    }
-    change(file);
-    image.files.push_back(file);
+    image.files.push_back(TwoSectorFile(change));
     account.images.push_back(image);
     return account;
   };

@@ -13,6 +13,7 @@
 #include "expected_messages.h"
 #include "extract/catalogue.h"
 #include "extract/extract.h"
+#include "run_said.h"
 #include "system_faults.h"
 #include "test_util.h"
 
@@ -43,6 +44,12 @@ std::vector<Output> DiskBOutputs() {
     outputs.push_back({name, bytes});
   });
   return outputs;
+}
+
+// A read of the D88 file, as against opening it or looking at what it is.
+bool IsRead(const SystemCall& call) {
+  return call.side == Side::kReader &&
+         (call.name == "pread" || call.name == "read" || call.name == "read_file");
 }
 
 // What a run can make of the faults, by the call that failed.
@@ -275,6 +282,14 @@ TEST_F(RunFaults, ACutWhoseReadFailsIsNotWhole) {
   EXPECT_EQ(file.stop, extract::StopReason::kReadFailed);
   EXPECT_EQ(file.write, extract::WriteOutcome::kNotWrittenAfterReadFailure);
   EXPECT_FALSE(fs::exists("OUT"));
+  // The same, by the keys of the account's last messages.
+  const std::vector<extract::MessageEntry>& said = run.Account().messages;
+  ASSERT_GE(said.size(), 3U);
+  const extract::MessageEntry* last = &said[said.size() - 3];
+  EXPECT_STREQ(last[0].key, "cutting");
+  EXPECT_STREQ(last[1].key, "cannot_read");
+  EXPECT_STREQ(last[2].key, "not_written_after_read_failure");
+  EXPECT_EQ(last[2].name, "OUT");
 }
 
 // A dump whose medium is unreadable where no file lies, the middle of the User Disk: the
@@ -354,8 +369,7 @@ TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
   int reads = 0;
   for (std::size_t n = 1; n <= calls.size(); ++n) {
     const SystemCall& call = calls[n - 1];
-    if (call.side != Side::kReader ||
-        (call.name != "pread" && call.name != "read" && call.name != "read_file")) {
+    if (!IsRead(call)) {
       continue;
     }
     ++reads;
@@ -388,6 +402,157 @@ TEST_F(RunFaults, EveryFailedReadOfADescribingRunIsInItsAccount) {
     }
   }
   EXPECT_GT(reads, 2);
+}
+
+// A two-disk file, and one cut short inside its second image (its Disk A's later files missing,
+// one of them in part): the D88 files whose runs say the most.
+std::vector<std::pair<const char*, Bytes>> MessageFiles() {
+  const Bytes two = Concat({LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)});
+  const Bytes first = LabelledDisk(kDiskBLabel).Build();
+  const Bytes cut(two.begin(), two.begin() + static_cast<long>(first.size() + 60000));
+  return {{"two disks", two}, {"cut short", cut}};
+}
+
+// With each read of the D88 file failing in turn, in a run that cuts and in one that describes
+// every track too, the run's account holds what its console wrote: each message in the order
+// said, on its stream, with the console's bytes.
+TEST(RunMessages, WithEachReadFailingTheAccountHoldsWhatWasWritten) {
+  TempDir dir;
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  for (const auto& [what, d88] : MessageFiles()) {
+    WriteFile("disk.d88", d88);
+    for (const bool describe : {false, true}) {
+      SCOPED_TRACE(testing::Message() << what << (describe ? ", describing" : ", cutting"));
+      // Each run on a folder that holds only the D88 file, so that each makes the same calls.
+      const auto run = [describe, &argv]() {
+        for (const std::string& name : ListDir(".")) {
+          if (name != "disk.d88") {
+            fs::remove(name);
+          }
+        }
+        extract::Console console;
+        extract::Run run(console, describe);
+        return run.Extract(2, argv);
+      };
+      std::vector<SystemCall> calls;
+      {
+        const SystemFaults none(0, 0);
+        const Said merged = CaptureMerged(run);
+        calls = none.Calls();
+        const Said apart = CaptureApart(run);
+        ASSERT_FALSE(merged.account.messages.empty());
+        ExpectAccountSaysWhatWasWritten(merged, apart);
+      }
+      int failed = 0;
+      for (std::size_t n = 1; n <= calls.size(); ++n) {
+        const SystemCall& call = calls[n - 1];
+        if (!IsRead(call)) {
+          continue;
+        }
+        SCOPED_TRACE(testing::Message() << "call " << n << ", " << call.name);
+        const auto faulty = [&run, n]() {
+          const SystemFaults fault(static_cast<int>(n), IoError());
+          extract::RunAccount account = run();
+          EXPECT_TRUE(fault.Failed());
+          return account;
+        };
+        const Said merged = CaptureMerged(faulty);
+        const Said apart = CaptureApart(faulty);
+        EXPECT_TRUE(merged.account.read_failed);
+        EXPECT_EQ(merged.account.messages_lost, 0);
+        ExpectAccountSaysWhatWasWritten(merged, apart);
+        ++failed;
+      }
+      EXPECT_GT(failed, 2);
+    }
+  }
+  fs::current_path(saved);
+}
+
+// A file whose write leaves a hidden name (the old file, which could not be removed) says so;
+// a later file that a failed read leaves unwritten has its own account, which leaves nothing
+// behind.
+TEST_F(RunFaults, ALaterCutInheritsNothingLeftBehindByAnEarlierOne) {
+  const std::vector<SystemCall> clean = [this]() {
+    PlantOutputs();
+    const SystemFaults none(0, 0);
+    RunTool();
+    return none.Calls();
+  }();
+  const auto unlink = std::find_if(clean.begin(), clean.end(), [](const SystemCall& call) {
+    return call.side == Side::kWriter && call.name == "unlink";
+  });
+  if (unlink == clean.end()) {
+    GTEST_SKIP() << "no write here removes an old file after putting the new one in its place";
+  }
+  const int unlink_at = static_cast<int>(unlink - clean.begin()) + 1;
+  // The calls as a run whose unlink fails makes them: the first read of the D88 file after it.
+  int read_at = 0;
+  {
+    PlantOutputs();
+    const SystemFaults fault(unlink_at, IoError());
+    RunTool();
+    ASSERT_TRUE(fault.Failed());
+    for (const std::string& hidden : LeftBehind(dir_.path())) {
+      fs::remove(hidden);
+    }
+    const std::vector<SystemCall>& calls = fault.Calls();
+    for (std::size_t n = static_cast<std::size_t>(unlink_at); n < calls.size(); ++n) {
+      if (IsRead(calls[n])) {
+        read_at = static_cast<int>(n) + 1;
+        break;
+      }
+    }
+  }
+  ASSERT_GT(read_at, 0);
+  PlantOutputs();
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  extract::Console console;
+  extract::Run run(console);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    SystemFaults fault(unlink_at, IoError());
+    fault.FailAlso(read_at);
+    run.Extract(2, argv);
+  }
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  const extract::RunAccount& account = run.Account();
+  ASSERT_TRUE(account.read_failed);
+  int left = 0;
+  int unwritten = 0;
+  for (const extract::ImageAccount& image : account.images) {
+    for (const extract::FileAccount& file : image.files) {
+      SCOPED_TRACE(file.name);
+      if (file.left_behind) {
+        ++left;
+        EXPECT_NE(file.left_behind_name, "");
+        EXPECT_EQ(file.write, extract::WriteOutcome::kWritten);
+      } else {
+        EXPECT_EQ(file.left_behind_name, "");
+      }
+      if (file.write == extract::WriteOutcome::kNotWrittenAfterReadFailure) {
+        ++unwritten;
+        EXPECT_FALSE(file.left_behind);
+        EXPECT_FALSE(file.sha1.has_value());
+      }
+    }
+  }
+  EXPECT_EQ(left, 1);
+  EXPECT_GT(unwritten, 0);
+  const std::vector<std::string> hidden = LeftBehind(dir_.path());
+  ASSERT_EQ(hidden.size(), 1U);
+  EXPECT_NE(err.find(d88test::LeftBehind(hidden[0])), std::string::npos) << err;
+  const auto said = std::find_if(
+      account.messages.begin(), account.messages.end(),
+      [](const extract::MessageEntry& entry) { return std::string(entry.key) == "left_behind"; });
+  ASSERT_NE(said, account.messages.end());
+  EXPECT_EQ(said->name, hidden[0]);
+  EXPECT_STREQ(said->fields[0].name, "hidden_name");
+  fs::remove(hidden[0]);
 }
 
 }  // namespace

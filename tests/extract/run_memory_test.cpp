@@ -5,6 +5,7 @@
 // reuses for a file it keeps no room for carries nothing into the next cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "extract/extract.h"
 #include "failing_allocator.h"
 #include "platform/memory.h"
+#include "run_said.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -136,6 +138,76 @@ TEST(RunMemory, MemoryRunningOutIsInTheAccount) {
       EXPECT_TRUE(refused.sectors.empty());
     }
     EXPECT_GT(n, 10);  // the steps took memory
+  }
+  platform::allocate_buffer = saved_allocate;
+  fs::current_path(saved);
+}
+
+// With each allocation of a whole run failing in turn, on a two-disk file and on one cut short
+// inside its second image, in a run that cuts and in one that describes every track too, the
+// run's account holds what its console wrote, each message in the order said, on its stream,
+// with the console's bytes; a message memory left no room to keep is counted, and only those
+// are missing.
+TEST(RunMemory, WithEachAllocationFailingTheAccountHoldsWhatWasWritten) {
+  TempDir dir;
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  void* (*const saved_allocate)(std::size_t) = platform::allocate_buffer;
+  platform::allocate_buffer = AllocateBuffer;
+  const Bytes two = Concat({LabelledDisk(kDiskBLabel), LabelledDisk(kDiskALabel)});
+  const Bytes first = LabelledDisk(kDiskBLabel).Build();
+  const Bytes cut(two.begin(), two.begin() + static_cast<long>(first.size() + 60000));
+  const char* const argv[] = {"d88cut", "disk.d88", nullptr};
+  for (const auto& [what, d88] : {std::pair{"two disks", two}, std::pair{"cut short", cut}}) {
+    WriteFile("disk.d88", d88);
+    for (const bool describe : {false, true}) {
+      SCOPED_TRACE(testing::Message() << what << (describe ? ", describing" : ", cutting"));
+      bool failed = false;
+      long n = 0;
+      // Each run on a folder that holds only the D88 file, so that each makes the same
+      // allocations; the account is copied once the allocations no longer fail.
+      const auto run = [describe, &argv, &failed, &n]() {
+        for (const std::string& name : ListDir(".")) {
+          if (name != "disk.d88") {
+            fs::remove(name);
+          }
+        }
+        extract::Console console;
+        extract::Run run(console, describe);
+        {
+          const AllocationFault fault(n);
+          run.Extract(2, argv);
+          failed = AllocationFailed();
+        }
+        return run.Account();
+      };
+      int lost = 0;
+      for (n = 0;; ++n) {
+        SCOPED_TRACE(n);
+        const Said merged = CaptureMerged(run);
+        const bool merged_failed = failed;
+        const Said apart = CaptureApart(run);
+        EXPECT_EQ(failed, merged_failed);
+        if (n > 0 && !failed) {
+          break;
+        }
+        ExpectAccountSaysWhatWasWritten(merged, apart);
+        lost += merged.account.messages_lost;
+        // Memory that ran out is said, by its key, where its message could be kept.
+        const std::vector<extract::MessageEntry>& said = merged.account.messages;
+        const bool memory_said =
+            std::any_of(said.begin(), said.end(), [](const extract::MessageEntry& entry) {
+              return std::string(entry.key) == "out_of_memory";
+            });
+        if (!merged.account.out_of_memory) {
+          EXPECT_FALSE(memory_said);
+        } else if (merged.account.messages_lost == 0) {
+          EXPECT_TRUE(memory_said);
+        }
+      }
+      EXPECT_GT(n, 10);    // the runs took memory
+      EXPECT_GT(lost, 0);  // and some lost an entry
+    }
   }
   platform::allocate_buffer = saved_allocate;
   fs::current_path(saved);

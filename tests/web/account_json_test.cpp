@@ -9,6 +9,8 @@
 
 #include "d88_writer.h"
 #include "extract/extract.h"
+#include "extract/messages.h"
+#include "extract/sha1.h"
 #include "test_util.h"
 
 namespace d88test {
@@ -39,6 +41,8 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
   file.sectors = {{59, 29, 1, 2, 1, true, 256, true, {0xB0, 0, false}},
                   {59, 29, 1, 3, 1, true, 100, false, {0x10, 0, true}}};
   file.write = extract::WriteOutcome::kWritten;
+  const std::uint8_t abc[] = {'a', 'b', 'c'};
+  file.sha1 = extract::Sha1(abc, sizeof abc);
   image.files.push_back(file);
   image.tracks.push_back({59, {{29, 1, 2, 1, {0xB0, 0, false}, false}, {29, 1, 2, 1, {}, true}}});
   account.images.push_back(image);
@@ -46,6 +50,21 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
   unknown.index = 1;
   unknown.media_type = -1;
   account.images.push_back(unknown);
+  // A message of each kind of field, its name needing escapes and holding a byte that is no
+  // UTF-8; and one without fields.
+  extract::MessageEntry sector{
+      extract::MessageStream::kError,
+      "sector_read_error",
+      extract::kSectorDataCrcErrorFormat,
+      "M\\\"\xFF",
+      {29, 1, 2, 0xB0},
+      {extract::NameField("file"), extract::NumberField("c", 29), extract::NumberField("h", 1),
+       extract::NumberField("r", 2), extract::NumberField("status", 0xB0),
+       extract::WordField("status_word", "data_crc_error")}};
+  account.messages.push_back(sector);
+  account.messages.push_back(
+      {extract::MessageStream::kOutput, "recognised", extract::kDiskBRecognised, "", {}, {}});
+  account.messages_lost = 3;
 
   const std::string kinds =
       R"("kinds":[{"name":"Disk A","recognised":[68,105,115,107,32,65,32,130,240,148,70,142,175,)"
@@ -54,20 +73,34 @@ TEST(AccountJson, NamesEveryFieldOfTheAccount) {
       R"("User Disk","recognised":[85,115,101,114,32,68,105,115,107,32,130,240,148,70,142,175,)"
       R"(130,181,130,220,130,181,130,189,46,10]}])";
   const std::string expected =
-      R"({"status":2,"opened":true,"notD88":false,"readFailed":false,"outOfMemory":false,)" +
+      R"({"log":"d88cut","log_version":1,"tool_version":")" D88CUT_PROJECT_VERSION
+      R"(","status":2,"opened":true,"notD88":false,"readFailed":false,"outOfMemory":false,)" +
       kinds +
       R"(,"images":[{"index":0,"name":[65,34,92,1,131],"media":32,"kind":"Disk B",)"
       R"("diskSize":1000,"held":900,"label":{"slot":0,"c":0,"h":0,"r":17,"n":1,"found":true},)"
       R"("files":[{"name":"MB\"\\1","first":{"slot":59,"c":29,"h":1,"r":2,"n":1},"length":512,)"
       R"("kept":256,"stop":{"reason":"short","slot":59,"c":29,"h":1,"r":3,"n":1},"sectors":[)"
-      R"({"slot":59,"c":29,"h":1,"r":2,"n":1,"found":true,"status":176,"deleted":false,)"
-      R"("differingCopy":false},{"slot":59,"c":29,"h":1,"r":3,"n":1,"found":true,"status":16,)"
-      R"("deleted":true,"differingCopy":true}],"write":"written","leftBehind":null}],"tracks":[{"slot":59,)"
-      R"("records":[{"c":29,"h":1,"r":2,"n":1,"status":176,"deleted":false,)"
-      R"("differingCopy":false,"laterCopy":false},{"c":29,"h":1,"r":2,"n":1,"status":0,)"
-      R"("deleted":false,"differingCopy":false,"laterCopy":true}]}]},{"index":1,"name":[],)"
+      R"({"slot":59,"c":29,"h":1,"r":2,"n":1,"found":true,"status":176,)"
+      R"("statusWord":"data_crc_error","deleted":false,"differingCopy":false},{"slot":59,"c":29,)"
+      R"("h":1,"r":3,"n":1,"found":true,"status":16,"statusWord":"deleted_data","deleted":true,)"
+      R"("differingCopy":true}],"write":"written","leftBehind":null,)"
+      R"("sha1":"a9993e364706816aba3e25717850c26c9cd0d89d","came_out":"short"}],)"
+      R"("tracks":[{"slot":59,"records":[{"c":29,"h":1,"r":2,"n":1,"status":176,)"
+      R"("statusWord":"data_crc_error","deleted":false,"differingCopy":false,"laterCopy":false},)"
+      R"({"c":29,"h":1,"r":2,"n":1,"status":0,"statusWord":"normal","deleted":false,)"
+      R"("differingCopy":false,"laterCopy":true}]}]},{"index":1,"name":[],)"
       R"("media":-1,"kind":null,"diskSize":0,"held":0,"label":{"slot":0,"c":0,"h":0,"r":0,)"
-      R"("n":0,"found":false},"files":[],"tracks":[]}]})";
+      R"("n":0,"found":false},"files":[],"tracks":[]}],)"
+      R"("messages":[{"stream":"stderr","key":"sector_read_error","fields":{"file":"M\\\")"
+      "\uFFFD"
+      R"(","c":29,"h":1,"r":2,"status":176,"status_word":"data_crc_error"},"text":"M\\\")"
+      "\uFFFD \u306e\u30bb\u30af\u30bf C 29 H 1 R 2 \u306f\u30c7\u30fc\u30bf\u306e CRC "
+      "\u30a8\u30e9\u30fc\u3067\u3059 (\u72b6\u614b B0).\\u000a"
+      R"(","sjis":"4d5c22ff2082cc835a834e835e204320323920482031205220322082cd8366815b835e82cc)"
+      R"(204352432083478389815b82c582b720288ff391d4204230292e0a"},)"
+      R"({"stream":"stdout","key":"recognised","fields":{},"text":"Disk B )"
+      "\u3092\u8a8d\u8b58\u3057\u307e\u3057\u305f.\\u000a"
+      R"(","sjis":"4469736b20422082f094468eaf82b582dc82b582bd2e0a"}],"messages_lost":3})";
   EXPECT_EQ(web::AccountJson(account), expected);
 }
 
@@ -132,7 +165,8 @@ TEST(AccountJson, ComesFromTheRun) {
   const std::string json = web::AccountJson(run.Extract(2, argv));
   testing::internal::GetCapturedStdout();
   fs::current_path(saved);
-  EXPECT_EQ(json.find(R"({"status":0,"opened":true,"notD88":false,"readFailed":false,)"
+  EXPECT_EQ(json.find(R"({"log":"d88cut","log_version":1,"tool_version":")" D88CUT_PROJECT_VERSION
+                      R"(","status":0,"opened":true,"notD88":false,"readFailed":false,)"
                       R"("outOfMemory":false,"kinds":[)"),
             0U);
   EXPECT_NE(json.find(R"("kind":"Disk B")"), std::string::npos);
@@ -141,6 +175,155 @@ TEST(AccountJson, ComesFromTheRun) {
             std::string::npos);
   EXPECT_NE(json.find(R"("tracks":[{"slot":0,"records":[{"c":0,"h":0,"r":1,"n":1,)"),
             std::string::npos);
+  // What the run said, first to last, and the digest of a file it wrote.
+  EXPECT_NE(
+      json.find(
+          R"("messages":[{"stream":"stdout","key":"recognised","fields":{"image":1,)"
+          R"("disk":"Disk B"},"text":"Disk B )"
+          "を認識しました.\\u000a"
+          R"(","sjis":"4469736b20422082f094468eaf82b582dc82b582bd2e0a"},)"
+          R"({"stream":"stdout","key":"cutting","fields":{"file":"MA100"},)"
+          R"("text":"cutting ... MA100\u000a","sjis":"63757474696e67202e2e2e204d413130300a"})"),
+      std::string::npos)
+      << json;
+  const Bytes mb108 = ReadFile(dir / "MB108");
+  const extract::Sha1Digest digest = extract::Sha1(mb108.data(), mb108.size());
+  std::string hex;
+  for (const std::uint8_t byte : digest) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0x0F];
+  }
+  EXPECT_NE(json.find(R"("sha1":")" + hex + R"(","came_out":"whole"}])"), std::string::npos);
+  EXPECT_EQ(json.substr(json.size() - 21), R"(}],"messages_lost":0})");
+}
+
+}  // namespace
+}  // namespace d88test
+
+namespace d88test {
+namespace {
+
+// Every message the tool has, its Shift_JIS decoded as the page shows it, its name and numbers in
+// their places; and bytes the messages do not use read as U+FFFD rather than as guesses.
+TEST(MessageText, EveryMessageReadsAsItsText) {
+  struct Case {
+    const char* format;
+    const char* name;
+    extract::PrintNumbers numbers;
+    const char* text;
+  };
+  const Case cases[] = {
+      {extract::kUsageFormat, "d88cut", {}, "Usage: d88cut [d88file]\n"},
+      {extract::kVersionFormat, "1.0.0", {}, "d88cut 1.0.0\n"},
+      {extract::kCannotOpen, "", {}, "ファイルをオープンできません.\n"},
+      {extract::kDiskARecognised, "", {}, "Disk A を認識しました.\n"},
+      {extract::kDiskBRecognised, "", {}, "Disk B を認識しました.\n"},
+      {extract::kUserDiskRecognised, "", {}, "User Disk を認識しました.\n"},
+      {extract::kCuttingFormat, "MA000", {}, "cutting ... MA000\n"},
+      {extract::kShortReadFormat,
+       "OPMPRG",
+       {7168, 1024},
+       "OPMPRG は 7168 バイト中 1024 バイトしか読めませんでした.\n"},
+      {extract::kCannotWriteFormat, "MA000", {}, "MA000 を書き込めませんでした.\n"},
+      {extract::kLeftBehindFormat, ".MA000.d88cut-1", {}, ".MA000.d88cut-1 が残りました.\n"},
+      {extract::kCannotRead, "", {}, "ファイルを読み込めませんでした.\n"},
+      {extract::kSectorIdCrcErrorFormat,
+       "MA000",
+       {1, 0, 3, 0xA0},
+       "MA000 のセクタ C 1 H 0 R 3 は ID の CRC エラーです (状態 A0).\n"},
+      {extract::kSectorDataCrcErrorFormat,
+       "MA000",
+       {1, 0, 3, 0xB0},
+       "MA000 のセクタ C 1 H 0 R 3 はデータの CRC エラーです (状態 B0).\n"},
+      {extract::kSectorNoAddressMarkFormat,
+       "MA000",
+       {1, 0, 3, 0xE0},
+       "MA000 のセクタ C 1 H 0 R 3 はアドレスマークがありません (状態 E0).\n"},
+      {extract::kSectorNoDataMarkFormat,
+       "MA000",
+       {1, 0, 3, 0xF0},
+       "MA000 のセクタ C 1 H 0 R 3 はデータマークがありません (状態 F0).\n"},
+      {extract::kSectorErrorFormat,
+       "MA000",
+       {1, 0, 3, 0x01},
+       "MA000 のセクタ C 1 H 0 R 3 は読み取りエラーです (状態 01).\n"},
+      {extract::kSectorDeletedFormat,
+       "MA000",
+       {1, 0, 3},
+       "MA000 のセクタ C 1 H 0 R 3 は削除データです.\n"},
+      {extract::kSectorDifferingCopyFormat,
+       "MA000",
+       {1, 0, 3},
+       "MA000 のセクタ C 1 H 0 R 3 には同じ ID で内容の違う記録があります. "
+       "最初の記録を使いました.\n"},
+      {extract::kImageCutShortFormat,
+       "",
+       {2, 348848, 1000},
+       "イメージ 2 は 348848 バイトのはずですが, 1000 バイトしかありません.\n"},
+      {extract::kNoKnownDiskFormat,
+       "",
+       {3},
+       "知っているディスクはありませんでした (調べたイメージ 3 個).\n"},
+      {extract::kNotD88File,
+       "",
+       {},
+       "D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n"},
+      {extract::kOutputFolderFormat,
+       "C:\\ソーサリアン",
+       {},
+       "書き出し先のフォルダー / Output folder: C:\\ソーサリアン\n"},
+      {extract::kPressEnterToClose, "", {}, "Enter キーを押すと閉じます / Press Enter to close: "},
+      {extract::kNotWrittenAfterReadFailureFormat,
+       "MB108",
+       {},
+       "MB108 はファイルを読み込めなかったので書き込みませんでした.\n"},
+      {extract::kOutOfMemory, "", {}, "メモリが足りません.\n"},
+      {extract::kCannotWriteOutput, "", {}, "標準出力に書き込めませんでした.\n"},
+      // Half-width katakana; a kanji no message uses; a lead byte with no trail byte.
+      {"\xB1\xDF %s \x88\x9F\x83", "x", {}, "ｱﾟ x \uFFFD\uFFFD"},
+      // A byte no Shift_JIS character starts with.
+      {"\x80\xA0\xFD", "", {}, "\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const extract::MessageEntry entry{
+        extract::MessageStream::kError, "k", c.format, c.name, c.numbers, {}};
+    EXPECT_EQ(web::MessageText(entry), c.text);
+  }
+}
+
+// A name is its bytes where they are well-formed UTF-8, and U+FFFD for each byte that is not.
+TEST(MessageText, ANameKeepsOnlyWellFormedUtf8) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"plain", "MA000", "MA000"},
+      {"two, three and four bytes", "\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80",
+       "é"
+       "あ"
+       "\U0001F600"},
+      {"the highest", "\xF4\x8F\xBF\xBF", "\U0010FFFF"},
+      {"Shift_JIS", "\x83\x74", "\uFFFDt"},
+      {"overlong", "\xC0\xAF", "\uFFFD\uFFFD"},
+      {"overlong in three", "\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},
+      {"overlong in four", "\xF0\x8F\xBF\xBF", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"cut short", "A\xE3\x81", "A\uFFFD\uFFFD"},
+      {"a continuation alone",
+       "\x80"
+       "B",
+       "\uFFFD"
+       "B"},
+      {"a lead byte of five", "\xF8\x88\x80\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(web::ValidUtf8(c.bytes), c.text);
+  }
 }
 
 }  // namespace
