@@ -72,9 +72,13 @@ def main():
     # into one shared tail whose counts end no walk, so that every walk goes on to its 65,535th
     # record, with one start per image or one per slot; the same with the tail's records 1 KiB
     # apart ("spread"); and one chain of the image's own for each image, the 64 chains'
-    # records interleaved 1 KiB apart, so that no walk shares a record ("apart").
+    # records interleaved 1 KiB apart, so that no walk shares a record ("apart", and at the
+    # ordinary file's size "apart-22"); and 64 full
+    # images whose names and counts make every walk run on through the images after its own
+    # to its 65,535th record, each slot a start of its own along one chain ("runon").
     tails = {label: os.path.join(inputs, f"{label}.d88")
-             for label in ("tail", "starts", "spread", "spread-starts", "apart")}
+             for label in ("tail", "starts", "spread", "spread-starts", "apart", "apart-22",
+                           "runon")}
     tail_records = {}
     for label in tails:
         with open(os.path.join(inputs, f"{label}.records")) as f:
@@ -112,7 +116,8 @@ def main():
         print("\n3. the worst inputs, against the ordinary one (wall time, median)")
         ordinary_wall = median("d88cut", ordinary, 0)
         for label, d88 in tails.items():
-            what = ("one start per slot" if label.endswith("starts") else "one start per image")
+            what = ("one start per slot" if label.endswith("starts") or label == "runon"
+                    else "one start per image")
             wall = median("d88cut", d88, 0)
             ratios = [a[0] / b[0] for a, b in zip(results[("d88cut", d88)],
                                                   results[("d88cut", ordinary)])]

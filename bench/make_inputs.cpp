@@ -15,6 +15,12 @@
 //                  two slots start a track at the same place;
 //   spread.d88, spread-starts.d88  the same two with 1 KiB of data in every tail record;
 //   apart.d88      64 tiny Disk A images whose walks share no record, their headers 1 KiB apart;
+//   apart-22.d88   the same with chains of 21,000 records, a file of the ordinary one's size;
+//   runon.d88      64 full Disk A images, the ordinary file's size, whose counts end no walk and
+//                  whose names read as a record that leaps over the rest of the image header into
+//                  the image's first track: every walk runs on through the images after its own
+//                  to its 65,535th record, and each slot of each image starts at a place of its
+//                  own along the one chain;
 //   NAME.records   how many records a run on each of them walks when every look-up walks its
 //                  track from the first record.
 #include <algorithm>
@@ -188,13 +194,12 @@ d88test::Bytes SharedTail(bool start_per_slot, std::uint16_t spacing, std::int64
 
 // apart.d88: 64 tiny Disk A images, each of whose slots starts with the label sector and one
 // record that leaps to a chain of the image's own, so that no walk shares a record with another: 64
-// chains of 65,534 records whose counts end no walk, the wanted sectors last, interleaved in one
+// chains of `length` records whose counts end no walk, the wanted sectors last, interleaved in one
 // stretch of the file, chain j's record k at 16 j + 1 KiB k. Each record's 1,008 bytes of data hold
 // the other chains' headers, so a walk reads its headers from across the whole stretch.
-d88test::Bytes Apart(std::int64_t& records) {
+d88test::Bytes Apart(std::size_t length, std::int64_t& records) {
   constexpr std::size_t kImages = 64;
   constexpr std::size_t kStride = kSpreadData + d88test::kRecordHeaderBytes;
-  constexpr std::size_t kChain = kMaxRecords - 2;
   const std::vector<SectorRead> reads = DiskAReads();
   std::vector<int> slots;
   for (const SectorRead& read : reads) {
@@ -223,7 +228,7 @@ d88test::Bytes Apart(std::int64_t& records) {
     d88test::Append(file, image.Build());
   }
   // The wanted sectors' IDs, in the order of their tracks, end every chain's reach.
-  std::vector<std::uint32_t> ids(kChain - (slots.size() * 16), 0x01EEEEEE);
+  std::vector<std::uint32_t> ids(length - (slots.size() * 16), 0x01EEEEEE);
   for (const int slot : slots) {
     for (int r = 1; r <= 16; ++r) {
       ids.push_back(static_cast<std::uint32_t>(slot >> 1) |
@@ -231,9 +236,9 @@ d88test::Bytes Apart(std::int64_t& records) {
                     (static_cast<std::uint32_t>(r) << 16) | (1U << 24));
     }
   }
-  file.resize(stretch + kChain * kStride + kImages * d88test::kRecordHeaderBytes);
+  file.resize(stretch + length * kStride + kImages * d88test::kRecordHeaderBytes);
   for (std::size_t chain = 0; chain < kImages; ++chain) {
-    for (std::size_t k = 0; k < kChain; ++k) {
+    for (std::size_t k = 0; k < length; ++k) {
       const std::size_t at = stretch + d88test::kRecordHeaderBytes * chain + kStride * k;
       d88test::PutLe32(file, at, ids[k]);
       d88test::PutLe16(file, at + 4, 1);
@@ -254,6 +259,45 @@ d88test::Bytes Apart(std::int64_t& records) {
   }
   records *= kImages;
   return file;
+}
+
+// runon.d88's image, and through `records` what a run on 64 of them walks, each look-up walking
+// its track up to its sector, the first record with the sector's ID.
+d88test::Image RunOn(std::int64_t& records) {
+  d88test::Image image = d88test::LabelledDisk(bench::BusiestLabel());
+  for (auto& [slot, track] : image.tracks) {
+    for (d88test::Record& record : track) {
+      record.sector_count = 0xFFFF;
+    }
+  }
+  // The name as a record header: an ID no look-up asks for, a count that ends no walk, and data
+  // that reach the end of the header.
+  std::string name(d88test::kRecordHeaderBytes, '\0');
+  name[0] = name[1] = name[2] = '\xEE';
+  name[3] = 1;
+  name[4] = name[5] = '\xFF';
+  constexpr std::size_t kLeap = d88test::kHeaderBytes - d88test::kRecordHeaderBytes;
+  name[14] = static_cast<char>(kLeap & 0xFF);
+  name[15] = static_cast<char>(kLeap >> 8);
+  image.name = name;
+  records = 0;
+  for (const SectorRead& read : DiskAReads()) {
+    records += read.r;
+  }
+  records *= 64;
+  return image;
+}
+
+// Writes NAME.d88, 64 copies of `image`, and NAME.records.
+void WriteImages(const std::filesystem::path& dir, const std::string& name,
+                 const d88test::Image& image, std::int64_t records) {
+  const d88test::Bytes built = image.Build();
+  d88test::Bytes file;
+  for (int i = 0; i < 64; ++i) {
+    d88test::Append(file, built);
+  }
+  d88test::WriteFile(dir / (name + ".d88"), file);
+  std::ofstream(dir / (name + ".records")) << records << "\n";
 }
 
 }  // namespace
@@ -282,13 +326,8 @@ int main(int argc, char* argv[]) {
   std::ofstream(dir / "walk.records") << RecordsPerImage() * kWalkImages << "\n";
 
   std::int64_t worst_records = 0;
-  const d88test::Bytes worst_image = Worst(worst_records).Build();
-  d88test::Bytes worst;
-  for (int i = 0; i < 64; ++i) {
-    d88test::Append(worst, worst_image);
-  }
-  d88test::WriteFile(dir / "worst.d88", worst);
-  std::ofstream(dir / "worst.records") << worst_records * 64 << "\n";
+  const d88test::Image worst = Worst(worst_records);
+  WriteImages(dir, "worst", worst, worst_records * 64);
 
   struct Tail {
     const char* name;
@@ -303,8 +342,15 @@ int main(int argc, char* argv[]) {
                        SharedTail(tail.start_per_slot, tail.spacing, records));
     std::ofstream(dir / (std::string(tail.name) + ".records")) << records << "\n";
   }
+  std::int64_t run_on_records = 0;
+  const d88test::Image run_on = RunOn(run_on_records);
+  WriteImages(dir, "runon", run_on, run_on_records);
+
   std::int64_t apart_records = 0;
-  d88test::WriteFile(dir / "apart.d88", Apart(apart_records));
+  d88test::WriteFile(dir / "apart.d88", Apart(kMaxRecords - 2, apart_records));
   std::ofstream(dir / "apart.records") << apart_records << "\n";
+  // The same at the ordinary file's size: chains of 21,000 records, 21.5 MB in all.
+  d88test::WriteFile(dir / "apart-22.d88", Apart(21000, apart_records));
+  std::ofstream(dir / "apart-22.records") << apart_records << "\n";
   return 0;
 }

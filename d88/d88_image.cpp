@@ -16,58 +16,24 @@ constexpr int kMaxSizeCode = 23;
 // The walk of a track, as the format has it: the records from the track's start in file order,
 // each judged by its own sector count. A count of 0 ends the walk before its record is compared;
 // the record at position i ends it, once compared, when i equals its count - 1; a header the file
-// does not hold in full ends it too. Any other count ends nothing, a count below its record's
-// position included, so a walk may run on into the records of the tracks after it.
-//
-// Past position 65,534 no 16-bit count can end a walk, and the format's walk would go on through
-// the rest of the file: the walk ends at its 65,535th record, so that a crafted file cannot cost
-// a walk over the whole file per look-up.
-constexpr int kMaxWalkRecords = 65535;
-
+// does not hold in full ends it too, and so does the 65,535th record (TrackIndex). Any other
+// count ends nothing, a count below its record's position included, so a walk may run on into
+// the records of the tracks after it.
 bool EndsBefore(int sector_count) {
   return sector_count == 0;
 }
 
 bool EndsAfter(int index, int sector_count) {
-  return index == sector_count - 1 || index + 1 == kMaxWalkRecords;
+  return index == sector_count - 1 || index + 1 == TrackIndex::kMaxWalkRecords;
 }
 
-// A record's place in `by_id`: its ID above the index of the record, which the walk's bound keeps
-// below 65,535.
-constexpr int kIdShift = 16;
-constexpr int kIdBytes = 4;
-constexpr std::uint64_t kIndexMask = 0xFFFF;
-
-std::uint64_t IdKey(int c, int h, int r, int n) {
-  return (static_cast<std::uint64_t>(c) | (static_cast<std::uint64_t>(h) << 8) |
-          (static_cast<std::uint64_t>(r) << 16) | (static_cast<std::uint64_t>(n) << 24))
-         << kIdShift;
+std::uint32_t IdOf(int c, int h, int r, int n) {
+  return static_cast<std::uint32_t>(c) | (static_cast<std::uint32_t>(h) << 8) |
+         (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(n) << 24);
 }
 
 bool IsIdByte(int value) {
   return value >= 0 && value <= 0xFF;
-}
-
-// Up to this many records a comparison sort is quicker than four counting passes.
-constexpr std::size_t kSmallTrack = 256;
-
-// Nothing is kept of a file once it is closed, its memory least of all.
-template <typename T>
-void Release(std::vector<T>& vector) {
-  std::vector<T>().swap(vector);
-}
-
-// Every allocation of a look-up goes through here: false, with the look-up's outcome noted as
-// memory run out, when memory runs out.
-template <typename Allocation>
-bool Allocated(Outcome& met, Allocation allocation) {
-  try {
-    allocation();
-    return true;
-  } catch (const std::bad_alloc&) {
-    Note(met, Outcome::kOutOfMemory);
-    return false;
-  }
 }
 
 // The outcome to answer with, where the caller asked for one.
@@ -121,20 +87,9 @@ void D88Image::Close() {
   image_count_ = 0;
   media_type_ = -1;
   known_length_ = 0;
-  ForgetTracks();
-}
-
-void D88Image::ForgetTracks() {
-  for (TrackIndex& track : tracks_) {
-    track.start = -1;
-    Release(track.records);
-    Release(track.by_id);
-  }
-  Release(sort_space_);
-  Release(merge_space_);
-  Release(first_data_);
-  Release(copy_data_);
-  stats_ = {};
+  // Nothing is kept of a file once it is closed, its memory least of all.
+  index_.Clear();
+  size_probes_ = 0;
 }
 
 void D88Image::SetSectorRange(int first_sector, int last_sector) {
@@ -183,7 +138,7 @@ bool D88Image::SelectImage(int index, Outcome* outcome) {
 }
 
 bool D88Image::ByteAt(std::int64_t position, Outcome& met) {
-  ++stats_.size_probes;
+  ++size_probes_;
   std::uint8_t byte = 0;
   file_.Seek(position);
   const ReadResult got = file_.Read(&byte, 1);
@@ -220,13 +175,13 @@ std::int64_t D88Image::LookForEnd(Outcome& met) {
 }
 
 ReaderStats D88Image::Stats() const {
-  ReaderStats stats = stats_;
-  stats.index_bytes = ((sort_space_.capacity() + merge_space_.capacity()) * sizeof(std::uint64_t)) +
-                      first_data_.capacity() + copy_data_.capacity();
-  for (const TrackIndex& track : tracks_) {
-    stats.index_bytes += (track.records.capacity() * sizeof(IndexedRecord)) +
-                         (track.by_id.capacity() * sizeof(std::uint64_t));
-  }
+  const IndexStats index = index_.Stats();
+  ReaderStats stats;
+  stats.track_walks = index.walks;
+  stats.records_walked = index.records_read;
+  stats.index_bytes = index.bytes;
+  stats.copy_checks = index.copy_checks;
+  stats.size_probes = size_probes_;
   return stats;
 }
 
@@ -242,39 +197,6 @@ std::int64_t D88Image::TrackPosition(int slot) const {
   return image_offset_ + offset;
 }
 
-D88Image::TrackIndex& D88Image::Index(std::int64_t start, Outcome& met) {
-  TrackIndex* oldest = tracks_.data();
-  for (TrackIndex& track : tracks_) {
-    if (track.start == start) {
-      track.last_use = ++uses_;
-      return track;
-    }
-    if (track.last_use < oldest->last_use) {
-      oldest = &track;
-    }
-  }
-  oldest->start = start;
-  oldest->last_use = ++uses_;
-  Outcome walked = Outcome::kWhole;
-  Walk(*oldest, walked);
-  oldest->whole = !Failed(walked);
-  Note(met, walked);
-  return *oldest;
-}
-
-// The walk that every look-up once made on its own, made once for all look-ups in the track.
-void D88Image::Walk(TrackIndex& track, Outcome& met) {
-  ++stats_.track_walks;
-  track.records.clear();
-  track.by_id.clear();
-  // A track whose index memory cannot hold finds and lists nothing; as after a failed read, the
-  // look-up keeps the index for no later one (Settle).
-  if (!Allocated(met, [this, &track, &met] { WalkRecords(track, met); })) {
-    track.records.clear();
-    track.by_id.clear();
-  }
-}
-
 const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy, Outcome& met) {
   const std::uint8_t* header = file_.Take(kRecordHeaderSize);
   if (header != nullptr) {
@@ -288,260 +210,24 @@ const std::uint8_t* D88Image::NextHeader(std::uint8_t* copy, Outcome& met) {
   return copy;
 }
 
-void D88Image::AddRecord(TrackIndex& track, int index) {
-  IndexedRecord& record = track.records.back();
-  record.copies = Copies::kUnknown;
-  track.by_id.push_back((static_cast<std::uint64_t>(record.id) << kIdShift) |
-                        static_cast<std::uint64_t>(index));
-}
-
-// Walks that reach the same record at different positions go on alike from there, until a count
-// or the bound ends one of them. So a walk that comes to a record that another kept walk holds
-// takes that walk's records from there instead of reading them again, each still judged by its
-// count at this walk's position, and reads on from the file only where the other walk ended by
-// its position but this one does not. Tracks that run into one shared tail then read it once.
-void D88Image::WalkRecords(TrackIndex& track, Outcome& met) {
-  // The other kept walks, each with the first of its records not yet passed by this walk's
-  // position: records of a walk lie at rising file positions.
-  struct Other {
-    const TrackIndex* walk;
-    std::size_t at;
-  };
-  std::array<Other, kIndexedTracks> others{};
-  std::size_t other_count = 0;
-  for (const TrackIndex& other : tracks_) {
-    if (&other != &track && other.start >= 0 && other.whole && !other.records.empty()) {
-      others[other_count++] = {&other, 0};
-    }
-  }
-  const auto header_of = [](const IndexedRecord& record) {
-    return record.data_position - kRecordHeaderSize;
-  };
-  // The records taken from other walks, whose keys come from theirs, already in order; a walk
-  // takes from each other walk once at most, its position having passed that walk's records.
-  std::array<Taken, kIndexedTracks> taken{};
-  std::size_t taken_count = 0;
-
-  std::int64_t position = track.start;
-  file_.Seek(position);
-  std::uint8_t copy[kRecordHeaderSize];
-  track.ended_by_position = false;
-  for (int i = 0;;) {
-    const Other* same = nullptr;
-    for (std::size_t k = 0; k < other_count && same == nullptr; ++k) {
-      Other& other = others[k];
-      const std::vector<IndexedRecord>& records = other.walk->records;
-      while (other.at < records.size() && header_of(records[other.at]) < position) {
-        ++other.at;
-      }
-      if (other.at < records.size() && header_of(records[other.at]) == position) {
-        same = &other;
-      }
-    }
-    if (same != nullptr) {
-      const std::vector<IndexedRecord>& records = same->walk->records;
-      Taken& range = taken[taken_count++];
-      range = {same->walk, same->at, same->at, 0};
-      bool ended = false;
-      while (range.to < records.size() && !ended) {
-        ended = EndsAfter(i, records[range.to].count);
-        ++range.to;
-        ++i;
-      }
-      range.shift = i - static_cast<std::int64_t>(range.to);
-      const std::size_t first = track.records.size();
-      track.records.insert(track.records.end(), records.begin() + static_cast<long>(range.from),
-                           records.begin() + static_cast<long>(range.to));
-      for (std::size_t k = first; k < track.records.size(); ++k) {
-        track.records[k].copies = Copies::kUnknown;
-      }
-      if (ended) {
-        track.ended_by_position = true;
-        break;
-      }
-      // What ended the other walk after its last record, a header cut short or a count of 0,
-      // ends this one too; a count or the bound, at the other walk's position, does not.
-      if (!same->walk->ended_by_position) {
-        break;
-      }
-      const IndexedRecord& last = records.back();
-      position = last.data_position + last.data_size;
-      file_.Seek(position);
-      continue;
-    }
-
-    const std::uint8_t* header = NextHeader(copy, met);
-    if (header == nullptr) {
-      break;
-    }
-    ++stats_.records_walked;
-    const int sector_count = Le16(header + kRecordCountOffset);
-    if (EndsBefore(sector_count)) {
-      break;
-    }
-    position += kRecordHeaderSize;
-    // Filled in place: a record put together on the stack and then copied whole made the walk
-    // wait on the copy, as long again as the rest of it.
-    IndexedRecord& record = track.records.emplace_back();
-    record.data_position = position;
-    record.id = Le32(header);
-    record.data_size = Le16(header + kRecordDataSizeOffset);
-    record.count = static_cast<std::uint16_t>(sector_count);
-    record.status = header[kRecordStatusOffset];
-    record.deleted_mark = header[kRecordDeletedMarkOffset];
-    AddRecord(track, i);
-    if (EndsAfter(i, sector_count)) {
-      track.ended_by_position = true;
-      break;
-    }
-    position += record.data_size;
-    file_.Skip(record.data_size);
-    ++i;
-  }
-  SortById(track);
-  for (std::size_t k = 0; k < taken_count; ++k) {
-    MergeTaken(track, taken[k]);
-  }
-}
-
-// The keys of the records taken from another walk are that walk's keys for them, in the same
-// order, each record's index moved to its place in this walk; merged with this walk's own keys.
-void D88Image::MergeTaken(TrackIndex& track, const Taken& range) {
-  sort_space_.clear();
-  for (const std::uint64_t key : range.walk->by_id) {
-    const std::size_t index = key & kIndexMask;
-    if (index >= range.from && index < range.to) {
-      sort_space_.push_back(
-          (key & ~kIndexMask) |
-          static_cast<std::uint64_t>(static_cast<std::int64_t>(index) + range.shift));
-    }
-  }
-  merge_space_.resize(track.by_id.size() + sort_space_.size());
-  std::merge(track.by_id.begin(), track.by_id.end(), sort_space_.begin(), sort_space_.end(),
-             merge_space_.begin());
-  track.by_id.swap(merge_space_);
-}
-
-// Each key ends in its record's index, so no two are equal and the order of one ID's records
-// is file order. A large track is sorted by four counting passes over the ID's bytes, lowest
-// first: a cost that grows with the records alone, whatever IDs a file chooses.
-void D88Image::SortById(TrackIndex& track) {
-  std::vector<std::uint64_t>& keys = track.by_id;
-  if (keys.size() <= kSmallTrack) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
-  sort_space_.resize(keys.size());
-  // Every digit's counts in one pass over the keys.
-  std::array<std::array<std::size_t, 256>, kIdBytes> starts{};
-  for (const std::uint64_t key : keys) {
-    for (int digit = 0; digit < kIdBytes; ++digit) {
-      ++starts[digit][(key >> (kIdShift + 8 * digit)) & 0xFF];
-    }
-  }
-  for (int digit = 0; digit < kIdBytes; ++digit) {
-    const int shift = kIdShift + 8 * digit;
-    std::array<std::size_t, 256>& digit_starts = starts[digit];
-    // A digit that every key shares leaves their order as it is.
-    if (digit_starts[(keys.front() >> shift) & 0xFF] == keys.size()) {
-      continue;
-    }
-    std::size_t next = 0;
-    for (std::size_t& start : digit_starts) {
-      const std::size_t count = start;
-      start = next;
-      next += count;
-    }
-    for (const std::uint64_t key : keys) {
-      sort_space_[digit_starts[(key >> shift) & 0xFF]++] = key;
-    }
-    keys.swap(sort_space_);
-  }
-}
-
-std::int64_t D88Image::Find(const TrackIndex& track, int c, int h, int r, int n) {
-  if (!IsIdByte(c) || !IsIdByte(h) || !IsIdByte(r) || !IsIdByte(n)) {
-    return -1;
-  }
-  const std::uint64_t key = IdKey(c, h, r, n);
-  const auto found = std::lower_bound(track.by_id.begin(), track.by_id.end(), key);
-  if (found == track.by_id.end() || (*found >> kIdShift) != (key >> kIdShift)) {
-    return -1;
-  }
-  return found - track.by_id.begin();
-}
-
-void D88Image::Settle(TrackIndex& track) {
-  if (!track.whole) {
-    track.start = -1;
-  }
-}
-
-std::int64_t D88Image::Locate(int slot, int c, int h, int r, int n, TrackIndex*& track,
-                              Outcome& met) {
+const IndexedRecord* D88Image::Locate(int slot, int c, int h, int r, int n, Outcome& met) {
   const std::int64_t position = TrackPosition(slot);
-  if (position < 0) {
-    return -1;
+  if (position < 0 || !IsIdByte(c) || !IsIdByte(h) || !IsIdByte(r) || !IsIdByte(n)) {
+    return nullptr;
   }
-  track = &Index(position, met);
-  return Find(*track, c, h, r, n);
+  return index_.Find(position, IdOf(c, h, r, n), met);
 }
 
-// Compares the data of the first record of an ID with that of each later one, as far as the
-// file holds them, until one differs. A sector with no copy reads nothing more.
-bool D88Image::CopiesDiffer(const TrackIndex& track, std::int64_t found, Outcome& met) {
-  ++stats_.copy_checks;
-  const std::uint64_t id = track.by_id[found] >> kIdShift;
-  const auto is_copy = [&track, id](std::size_t at) {
-    return at < track.by_id.size() && (track.by_id[at] >> kIdShift) == id;
-  };
-  std::size_t at = static_cast<std::size_t>(found) + 1;
-  if (!is_copy(at)) {
-    return false;
-  }
-  const IndexedRecord& first = track.records[track.by_id[found] & kIndexMask];
-  if (!Allocated(met, [this, &first] { first_data_.resize(first.data_size); })) {
-    return false;
-  }
-  file_.Seek(first.data_position);
-  const ReadResult first_read = file_.Read(first_data_.data(), first.data_size);
-  Note(met, first_read.outcome);
-  const std::int64_t first_got = first_read.bytes;
-  for (; is_copy(at); ++at) {
-    const IndexedRecord& copy = track.records[track.by_id[at] & kIndexMask];
-    if (!Allocated(met, [this, &copy] { copy_data_.resize(copy.data_size); })) {
-      return false;
-    }
-    file_.Seek(copy.data_position);
-    const ReadResult copy_read = file_.Read(copy_data_.data(), copy.data_size);
-    Note(met, copy_read.outcome);
-    const std::int64_t got = copy_read.bytes;
-    if (got != first_got || (got > 0 && std::memcmp(first_data_.data(), copy_data_.data(),
-                                                    static_cast<std::size_t>(got)) != 0)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-SectorHealth D88Image::Health(TrackIndex& track, std::int64_t found, Outcome& met) {
-  IndexedRecord& record = track.records[track.by_id[found] & kIndexMask];
+SectorHealth D88Image::Health(const IndexedRecord& record, Outcome& met) {
   SectorHealth health;
   health.status = record.status;
   health.deleted_mark = record.deleted_mark;
-  if (record.copies == Copies::kUnknown) {
-    Outcome compared = Outcome::kWhole;
-    const bool differ = CopiesDiffer(track, found, compared);
-    // A comparison that met a failed read or ran out of memory proves nothing: it claims
-    // nothing, and is made again next time.
-    if (!Failed(compared)) {
-      health.differing_copy = differ;
-      record.copies = differ ? Copies::kDiffer : Copies::kSame;
-    }
-    Note(met, compared);
-  } else {
-    health.differing_copy = record.copies == Copies::kDiffer;
-  }
+  // A comparison that met a failed read or ran out of memory proves nothing: it claims nothing,
+  // and is made again next time.
+  Outcome compared = Outcome::kWhole;
+  const bool differ = index_.DifferingCopy(compared);
+  health.differing_copy = differ && !Failed(compared);
+  Note(met, compared);
   return health;
 }
 
@@ -564,47 +250,40 @@ int D88Image::ReadSectorData(int slot, int c, int h, int r, int n, std::uint8_t*
   if (maximum <= 0) {
     return 0;
   }
-  TrackIndex* track = nullptr;
-  const std::int64_t found = Locate(slot, c, h, r, n, track, met);
+  const IndexedRecord* record = Locate(slot, c, h, r, n, met);
   int got = 0;
-  if (found >= 0) {
-    const IndexedRecord& record = track->records[track->by_id[found] & kIndexMask];
+  if (record != nullptr) {
     if (data_size != nullptr) {
-      *data_size = record.data_size;
+      *data_size = record->data_size;
     }
-    file_.Seek(record.data_position);
+    file_.Seek(record->data_position);
     const ReadResult read =
-        file_.Read(destination, std::min(static_cast<int>(record.data_size), maximum));
+        file_.Read(destination, std::min(static_cast<int>(record->data_size), maximum));
     Note(met, read.outcome);
     got = static_cast<int>(read.bytes);
     if (health != nullptr && got > 0) {
-      *health = Health(*track, found, met);
+      *health = Health(*record, met);
     }
   }
-  if (track != nullptr) {
-    Settle(*track);
-  }
+  index_.Settle();
   return got;
 }
 
 bool D88Image::FindSector(int slot, int c, int h, int r, int n, int* data_size,
                           SectorHealth* health, Outcome* outcome) {
   Outcome met = Outcome::kWhole;
-  TrackIndex* track = nullptr;
-  const std::int64_t found = Locate(slot, c, h, r, n, track, met);
-  if (found >= 0) {
+  const IndexedRecord* record = Locate(slot, c, h, r, n, met);
+  if (record != nullptr) {
     if (data_size != nullptr) {
-      *data_size = track->records[track->by_id[found] & kIndexMask].data_size;
+      *data_size = record->data_size;
     }
     if (health != nullptr) {
-      *health = Health(*track, found, met);
+      *health = Health(*record, met);
     }
   }
-  if (track != nullptr) {
-    Settle(*track);
-  }
-  Answer(outcome, Ended(found >= 0, met));
-  return found >= 0;
+  index_.Settle();
+  Answer(outcome, Ended(record != nullptr, met));
+  return record != nullptr;
 }
 
 int D88Image::ReadSectors(int slot, int c, int h, int r, int n, std::uint8_t* destination,

@@ -36,6 +36,7 @@
 #include "d88/file_reader.h"
 #include "d88/outcome.h"
 #include "d88/sector_status.h"
+#include "d88/track_index.h"
 
 namespace d88 {
 
@@ -107,10 +108,10 @@ struct SectorReport {
 
 // What look-ups have cost since the file was opened, for tests and the benchmark.
 struct ReaderStats {
-  std::int64_t track_walks = 0;     // tracks walked to build an index
-  std::int64_t records_walked = 0;  // record headers read by those walks
-  std::size_t index_bytes = 0;      // memory the track indexes and their scratch hold now
-  std::int64_t copy_checks = 0;     // sectors whose later copies were looked for and compared
+  std::int64_t track_walks = 0;     // look-ups that read records for the track index
+  std::int64_t records_walked = 0;  // record headers those reads took
+  std::size_t index_bytes = 0;      // memory the track index and its scratch hold now
+  std::int64_t copy_checks = 0;     // comparisons of a sector's data with a later copy's
   std::int64_t size_probes = 0;     // one-byte reads HeldSize made to find the end of the file
 };
 
@@ -181,75 +182,20 @@ class D88Image {
 
   ReaderStats Stats() const;
 
-  // Tracks whose index is kept at once; each holds at most 65,535 records.
-  static constexpr int kIndexedTracks = 3;
-
  private:
-  // Whether the later records with a record's ID hold the same data, once compared.
-  enum class Copies : std::uint8_t { kUnknown, kSame, kDiffer };
-  // One record of a walked track.
-  struct IndexedRecord {
-    std::int64_t data_position;
-    std::uint32_t id;  // C, H, R, N from the low byte up
-    std::uint16_t data_size;
-    std::uint16_t count;  // the record's sector count
-    std::uint8_t status;
-    std::uint8_t deleted_mark;
-    Copies copies;  // for the first record of an ID
-  };
-  // Where every record of one track lies, found by one walk from the track's first position in
-  // the file: slots and images that name the same position share it, and walks from other
-  // positions that come to its records take them from it.
-  struct TrackIndex {
-    std::int64_t start = -1;  // -1: holds nothing
-    std::uint64_t last_use = 0;
-    bool whole = false;  // no read failed during the walk, nor memory
-    // The walk ended at its last record by that record's count or by the bound, which another
-    // walk reaching the record at another position need not do; otherwise the next header was
-    // cut short or had a count of 0, which ends every walk that gets there.
-    bool ended_by_position = false;
-    std::vector<IndexedRecord> records;  // in file order
-    // ID << 16 | index in `records`, in order of ID and, for one ID, in file order.
-    std::vector<std::uint64_t> by_id;
-  };
-
   // Absolute file position of the slot's first record, or -1 when the slot holds no track.
   std::int64_t TrackPosition(int slot) const;
   void ClearCurrentImage();
-  void ForgetTracks();
-  // The index of the track that starts at `start`, walking it when no index is kept for it. A
-  // walk notes in `met` what its reads and its memory met.
-  TrackIndex& Index(std::int64_t start, Outcome& met);
-  void Walk(TrackIndex& track, Outcome& met);
-  // Records that a walk took from another: that walk's records [from, to), which are this walk's
-  // from + shift on.
-  struct Taken {
-    const TrackIndex* walk;
-    std::size_t from;
-    std::size_t to;
-    std::int64_t shift;
-  };
-  void WalkRecords(TrackIndex& track, Outcome& met);
-  void MergeTaken(TrackIndex& track, const Taken& range);
+  // The record of the first sector (c, h, r, n) of the walk from the slot's first record, or
+  // null; the index's look-up, the reads and memory it met noted in `met`.
+  const IndexedRecord* Locate(int slot, int c, int h, int r, int n, Outcome& met);
+  SectorHealth Health(const IndexedRecord& record, Outcome& met);
+  bool ByteAt(std::int64_t position, Outcome& met);
+  std::int64_t LookForEnd(Outcome& met);
   // The record header at the current position, from the buffer or else read into `copy` (16
   // bytes), moving past it; null, with the read's outcome noted in `met`, when the file does not
   // hold it in full.
   const std::uint8_t* NextHeader(std::uint8_t* copy, Outcome& met);
-  // Gives the record just put at the end of the track's records its place in by_id, as the
-  // record at position `index` of the walk.
-  static void AddRecord(TrackIndex& track, int index);
-  void SortById(TrackIndex& track);
-  // Where in `by_id` the first record with the ID stands that the track's walk reaches, or -1.
-  static std::int64_t Find(const TrackIndex& track, int c, int h, int r, int n);
-  // The same for (c, h, r, n) in `slot`; `track` is the index it was looked up in, if any.
-  std::int64_t Locate(int slot, int c, int h, int r, int n, TrackIndex*& track, Outcome& met);
-  SectorHealth Health(TrackIndex& track, std::int64_t found, Outcome& met);
-  bool CopiesDiffer(const TrackIndex& track, std::int64_t found, Outcome& met);
-  // After a look-up: an index whose walk met a failed read or ran out of memory may have ended
-  // early, and is kept for no later look-up.
-  static void Settle(TrackIndex& track);
-  bool ByteAt(std::int64_t position, Outcome& met);
-  std::int64_t LookForEnd(Outcome& met);
   // ReadSector's work, and that of each piece of a run: what its steps met goes into `met`.
   int ReadSectorData(int slot, int c, int h, int r, int n, std::uint8_t* destination, int maximum,
                      SectorHealth* health, int* data_size, Outcome& met);
@@ -268,13 +214,8 @@ class D88Image {
   std::array<char, kNameLength + 1> name_{};
   // Bytes that Open's walk saw the file hold from its start.
   std::int64_t known_length_ = 0;
-  std::array<TrackIndex, kIndexedTracks> tracks_;
-  std::uint64_t uses_ = 0;
-  std::vector<std::uint64_t> sort_space_;
-  std::vector<std::uint64_t> merge_space_;
-  std::vector<std::uint8_t> first_data_;
-  std::vector<std::uint8_t> copy_data_;
-  ReaderStats stats_;
+  TrackIndex index_{file_};
+  std::int64_t size_probes_ = 0;
 };
 
 }  // namespace d88
