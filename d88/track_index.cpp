@@ -16,7 +16,6 @@ namespace {
 // 2^32.
 constexpr int kPlaceBits = 32;
 constexpr std::uint64_t kPlaceMask = 0xFFFFFFFF;
-constexpr std::uint64_t kNoKey = std::numeric_limits<std::uint64_t>::max();
 // Places that end walks are kept as the place of the walk's start, which may lie up to 65,534
 // places before the chain's first: raised by this much, they stay positive.
 constexpr std::int64_t kEndBias = TrackIndex::kMaxWalkRecords;
