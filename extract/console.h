@@ -66,6 +66,8 @@ struct MessageEntry {
   MessageFields fields{};
   // The whole message reached its stream; not where memory ran out for it, or the stream failed.
   bool reached = true;
+  // What "%w" stands for: a word of the tool's own, ASCII (the name of a system's error).
+  const char* word = "";
 };
 
 std::FILE* StreamFile(MessageStream stream);
@@ -112,9 +114,11 @@ class Console {
 
   StreamState& StateOf(const std::FILE* stream) { return stream == stderr ? error_ : output_; }
   // Writes the message and notes whether it reached anyone; whether it did.
-  bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
+  bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers,
+           const char* word = "");
   // True when the whole message went out.
-  bool Write(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
+  bool Write(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers,
+             const char* word);
 
   StreamState output_;
   StreamState error_;

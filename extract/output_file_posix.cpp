@@ -139,6 +139,7 @@ struct Look {
   bool exists = false;
   mode_t mode = 0;       // the permission bits of the regular file it replaces
   bool regular = false;  // a regular file of its own, not a link, which may be replaced
+  NameFacts facts;
   dev_t device = 0;
   ino_t index = 0;
 };
@@ -148,7 +149,13 @@ NameFacts::Kind KindOf(mode_t mode) {
   if (S_ISREG(mode)) {
     return NameFacts::Kind::kFile;
   }
-  return S_ISDIR(mode) ? NameFacts::Kind::kFolder : NameFacts::Kind::kSpecial;
+  if (S_ISDIR(mode)) {
+    return NameFacts::Kind::kFolder;
+  }
+  if (S_ISFIFO(mode)) {
+    return NameFacts::Kind::kFifo;
+  }
+  return S_ISSOCK(mode) ? NameFacts::Kind::kSocket : NameFacts::Kind::kDevice;
 }
 
 // What may be done with the final name: kWritten when it may be replaced.
@@ -163,6 +170,7 @@ WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& l
   const bool seen = look.exists && (!facts.link || calls.stat(name, &status) == 0);
   if (!seen) {
     facts.kind = errno == ENOENT ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    look.facts = facts;
     return MayReplace(facts);
   }
   facts.kind = KindOf(status.st_mode);
@@ -171,6 +179,7 @@ WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& l
     facts.writable = calls.access(name, W_OK) == 0;
   }
   const WriteResult result = MayReplace(facts);
+  look.facts = facts;
   if (result == WriteResult::kWritten && !facts.link) {
     look.mode = status.st_mode & kPermissionBits;
     look.regular = true;
@@ -515,7 +524,9 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   Look first;
   WriteResult& result = written.result;
   result = LookAt(name, keep, first);
+  written.facts = first.facts;
   if (result != WriteResult::kWritten) {
+    written.error = errno;
     return written;
   }
   result = WriteResult::kCannotWrite;
@@ -536,6 +547,8 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
       result = write_new_named();
     }
   }
+  // What failed last said why, and what came after it, if anything, succeeded.
+  written.error = result == WriteResult::kCannotWrite ? errno : 0;
   pending_file.store(nullptr);
   return written;
 }

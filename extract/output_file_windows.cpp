@@ -83,6 +83,7 @@ struct Look {
   WriteResult result = WriteResult::kCannotWrite;
   bool exists = false;
   DWORD attributes = 0;
+  NameFacts facts;
 };
 
 // What may be done with the final name: kWritten when it may be replaced. A symbolic link is
@@ -103,7 +104,7 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     facts.kind = missing ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
-    return {MayReplace(facts), false, 0};
+    return {MayReplace(facts), false, 0, facts};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = calls.get_file_information(file, &info) != 0;
@@ -117,13 +118,15 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       facts.kind = NameFacts::Kind::kFolder;
     } else {
-      facts.kind = type == FILE_TYPE_DISK ? NameFacts::Kind::kFile : NameFacts::Kind::kSpecial;
+      facts.kind = type == FILE_TYPE_DISK   ? NameFacts::Kind::kFile
+                   : type == FILE_TYPE_PIPE ? NameFacts::Kind::kFifo
+                                            : NameFacts::Kind::kDevice;
     }
     facts.keep = SameFile(info, keep);
     // A read-only file stays refused, as a write in place would have been.
     facts.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   }
-  return {MayReplace(facts), true, info.dwFileAttributes};
+  return {MayReplace(facts), true, info.dwFileAttributes, facts};
 }
 
 // The attributes a replaced file keeps that a new one lacks. Read-only is not among them (such a
@@ -221,7 +224,7 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 }
 
 WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t size,
-                        const platform::FileIdentity* keep) {
+                        NameFacts& facts, const platform::FileIdentity* keep) {
   const platform::SystemCalls& calls = platform::system_calls;
   std::string narrow;
   std::wstring final_name;
@@ -245,6 +248,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   Look look;
   if (WriteAll(file, data, size)) {
     look = LookAt(final_name, keep);
+    facts = look.facts;
   }
   WriteResult result = look.result;
   if (result == WriteResult::kWritten && look.exists && !CarryAttributes(file, look.attributes)) {
@@ -275,7 +279,9 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   CatchConsoleEvents();
   AcquireSRWLockExclusive(&writing);
   WrittenFile written;
-  written.result = WriteLocked(name, data, size, keep);
+  written.result = WriteLocked(name, data, size, written.facts, keep);
+  written.error =
+      written.result == WriteResult::kCannotWrite ? static_cast<int>(GetLastError()) : 0;
   ReleaseSRWLockExclusive(&writing);
   return written;
 }
