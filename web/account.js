@@ -1,27 +1,15 @@
-// The run's account, as d88cut_run returns it, read for the page: why the status is what it is,
-// the tool's messages in words of the page's language, and what each record of a track is. The
-// account is the one source: nothing here reads the console text, a label or a sector.
+// The run's account, as d88cut_run returns it, read for the page: the tool's messages, as the
+// run recorded them, in words of the page's language; why the status is what it is; how each
+// file came out; and what each record of a track is. The account is the one source: nothing
+// here reads the console text, a label or a sector, and nothing decides again what was said.
 // Every function answers messages as {key, args}, for Texts to put into words.
 const Account = (() => {
   "use strict";
 
-  // What a D88 record's status byte says when the controller could not read the sector. The
-  // format's own codes: 0x00 is a normal read, 0x10 deleted data read well.
-  const kStatusNormal = 0x00;
-  const kStatusDeletedData = 0x10;
-  const statusWords = new Map([
-    [0xa0, "statusIdCrc"],
-    [0xb0, "statusDataCrc"],
-    [0xe0, "statusNoAddressMark"],
-    [0xf0, "statusNoDataMark"],
-  ]);
-
+  // A record the controller could not read: its status byte's word, the reader's, is neither
+  // of these two.
   function readError(record) {
-    return record.status !== kStatusNormal && record.status !== kStatusDeletedData;
-  }
-
-  function hex(number) {
-    return number.toString(16).toUpperCase().padStart(2, "0");
+    return record.statusWord !== "normal" && record.statusWord !== "deleted_data";
   }
 
   function message(key, ...args) {
@@ -45,73 +33,23 @@ const Account = (() => {
     return file.stop ? file.sectors.slice(0, -1) : file.sectors;
   }
 
-  // What the dump says of a file's sectors, as the tool says it: [{message, warning}].
-  function sectorNotes(file) {
-    const notes = [];
-    for (const sector of keptSectors(file)) {
-      const at = [file.name, sector.c, sector.h, sector.r];
-      if (readError(sector)) {
-        const words = statusWords.get(sector.status) ?? "statusOther";
-        notes.push(message("mSectorStatus", ...at, message(words), hex(sector.status)));
-      }
-      if (sector.deleted) notes.push(message("mDeleted", ...at));
-      if (sector.differingCopy) notes.push(message("mDifferingCopy", ...at));
+  // What the dump says of a record, each note a message of `keys` with `at` before its own
+  // arguments: [message].
+  function healthNotes(record, keys, ...at) {
+    const said = [];
+    if (readError(record)) {
+      said.push(message(keys.status, ...at, message(`word:${record.statusWord}`), record.status));
     }
-    return notes;
+    if (record.deleted) said.push(message(keys.deleted, ...at));
+    if (record.differingCopy) said.push(message(keys.differingCopy, ...at));
+    return said;
   }
 
-  // Every message of the run in the order the tool prints them, each with whether it is a
-  // warning (standard error) or not.
-  function messages(run) {
-    const said = [];
-    const warn = (entry) => said.push({ ...entry, warning: true });
-    const tell = (entry) => said.push({ ...entry, warning: false });
-    if (!run.opened) {
-      warn(message(run.outOfMemory ? "mOutOfMemory" : "mCannotOpen"));
-      return said;
-    }
-    // The run's own failures are said once, where the first file they spoiled is cut, or at
-    // the start when no file shows one.
-    let failuresSaid = false;
-    const sayFailures = () => {
-      if (failuresSaid) return;
-      failuresSaid = true;
-      if (run.outOfMemory) warn(message("mOutOfMemory"));
-      if (run.readFailed) warn(message("mCannotRead"));
-    };
-    const spoiled = allFiles(run).some(({ file }) => file.write === "notWrittenAfterReadFailure" ||
-      (file.stop && (file.stop.reason === "readFailed" || file.stop.reason === "outOfMemory")));
-    if (!spoiled) sayFailures();
-    for (const image of run.images) {
-      if (image.held < image.diskSize && !run.notD88) {
-        warn(message("mImageCutShort", image.index + 1, image.diskSize, image.held));
-      }
-      if (image.kind === null) continue;
-      tell(message("mRecognised", image.kind));
-      for (const file of image.files) {
-        tell(message("mCutting", file.name));
-        const failed = file.write === "notWrittenAfterReadFailure" ||
-          (file.stop && (file.stop.reason === "readFailed" || file.stop.reason === "outOfMemory"));
-        if (failed) sayFailures();
-        for (const note of sectorNotes(file)) warn(note);
-        if (file.write === "notWrittenAfterReadFailure") {
-          warn(message("mNotWrittenAfterReadFailure", file.name));
-          continue;
-        }
-        if (file.write === "outOfMemory" && failed) {
-          warn(message("mCannotWrite", file.name));
-          continue;
-        }
-        if (file.kept < file.length) warn(message("mShortRead", file.name, file.length, file.kept));
-        if (file.write !== "written") warn(message("mCannotWrite", file.name));
-        if (file.leftBehind != null) warn(message("mLeftBehind", file.leftBehind));
-      }
-    }
-    if (run.notD88) warn(message("mNotD88"));
-    else if (!recognised(run).length && !run.readFailed) {
-      warn(message("mNoKnownDisk", run.images.length));
-    }
-    return said;
+  // A message the run said, in the page's words: its key and its fields. One the page has no
+  // words for is shown as the tool said it.
+  function messageWords(entry) {
+    const key = `said:${entry.key}`;
+    return Texts.has(key) ? { key, args: entry.fields } : message("saidAsIs", entry.text.trimEnd());
   }
 
   // Why the status is what it is, in words: [message], the first one the verdict.
@@ -157,10 +95,27 @@ const Account = (() => {
     return [message("whyNotWhole"), ...reasons];
   }
 
-  // How a file came out: "whole", "short" (some of its bytes) or "empty" (none).
-  function fileState(file) {
-    if (file.kept >= file.length) return "whole";
-    return file.kept === 0 ? "empty" : "short";
+  const fileNotes = {
+    status: "fileSectorStatus", deleted: "fileSectorDeleted",
+    differingCopy: "fileSectorDifferingCopy",
+  };
+
+  // How a file came out, as the account says (whole, flagged: whole but from a sector the dump
+  // flags, short, empty, not_written), in words that name what the dump says of the sectors it
+  // holds: {state, words}.
+  const cameOutWords = {
+    whole: () => message("fileWhole"),
+    short: (file) => message("fileShort", file.kept, file.length),
+    empty: (file) => message("fileEmpty", file.length),
+    not_written: () => message("fileNotWritten"),
+  };
+  function fileOutcome(file) {
+    const state = file.came_out.replace("_", "-");
+    const notes = { list: keptSectors(file).flatMap((sector) =>
+      healthNotes(sector, fileNotes, sector.c, sector.h, sector.r)) };
+    if (file.came_out === "flagged") return { state, words: message("fileFlagged", notes) };
+    const words = cameOutWords[file.came_out](file);
+    return { state, words: notes.list.length ? message("fileFlags", words, notes) : words };
   }
 
   const sameId = (a, b) => a.c === b.c && a.h === b.h && a.r === b.r && a.n === b.n;
@@ -202,18 +157,14 @@ const Account = (() => {
   }
 
   // What the dump says of a record beside its state: [message].
+  const mapNotes = {
+    status: "flagStatus", deleted: "flagDeleted", differingCopy: "flagDifferingCopy",
+  };
   function flags(cell) {
     const record = cell.record;
     if (!record) return [];
     if (record.laterCopy) return [message("flagLaterCopy")];
-    const said = [];
-    if (readError(record)) {
-      said.push(message("flagStatus", message(statusWords.get(record.status) ?? "statusOther"),
-                        hex(record.status)));
-    }
-    if (record.deleted) said.push(message("flagDeleted"));
-    if (record.differingCopy) said.push(message("flagDifferingCopy"));
-    return said;
+    return healthNotes(record, mapNotes);
   }
 
   // Flagged by the dump: not what the disk held, or a mark worth a look. A later copy is only
@@ -238,5 +189,5 @@ const Account = (() => {
     return words;
   }
 
-  return { messages, why, fileState, cells, flagged, describe, recognised };
+  return { messageWords, why, fileOutcome, cells, flagged, describe, recognised };
 })();

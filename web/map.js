@@ -60,6 +60,7 @@ const DiskMap = (() => {
     for (const [slot, row] of slots) depth[slot & 1] = Math.max(depth[slot & 1], row.length);
 
     const table = make("table", { class: "map", role: "grid" });
+    table.dataset.cylinders = cylinders;
     table.append(say(make("caption"), "gridCaption", [index + 1]));
     const head = make("tr", {}, make("td", { class: "corner" }));
     for (let first = 0; first < cylinders; first += kCylindersPerHeading) {
@@ -166,9 +167,17 @@ const DiskMap = (() => {
       const panel = say(make("p", { class: "chosen" }), "noneChosen");
       const side = make("div", { class: "side" }, legend(),
                         make("div", { class: "panel" }, say(make("h4"), "chosen"), panel));
-      details.append(say(make("p", { class: "help" }), "mapHelp"),
-                     make("div", { class: "map-view" },
-                          make("div", { class: "map-scroll" }, grid(entry, index, panel)), side));
+      const table = grid(entry, index, panel);
+      const scroll = make("div", { class: "map-scroll" }, table);
+      // Said only while the map is wider than its box, as on a phone: then it scrolls sideways.
+      const hint = say(make("p", { class: "scroll-hint" }), "mapScroll",
+                       [Number(table.dataset.cylinders)]);
+      hint.hidden = true;
+      new ResizeObserver(() => {
+        hint.hidden = scroll.scrollWidth <= scroll.clientWidth;
+      }).observe(scroll);
+      details.append(say(make("p", { class: "help" }), "mapHelp"), hint,
+                     make("div", { class: "map-view" }, scroll, side));
     });
     return details;
   }

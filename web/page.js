@@ -1,9 +1,10 @@
 // The page: runs d88cut on each D88 or D77 file it is given, one after the other, inside this
 // page, and shows for each what happened: the status in words, the warnings first, the tool's
-// exact console text (and the same messages in English), the files it cut (one zip, and each
-// file on its own, with its SHA-1 and whether it is whole) and a map of each image. Everything
-// shown comes from the run's account (account.js) but the console text, which is the tool's
-// own. Nothing is loaded and nothing is sent: the tool is the WebAssembly this file holds.
+// exact console text (and the same messages in English), the files it cut (one zip with the
+// run's log beside them, and each file on its own, with its SHA-1 and how it came out), the log
+// alone, and a map of each image. Everything shown comes from the run's account (account.js),
+// the console text too: it is the messages the run recorded. Nothing is loaded and nothing is
+// sent: the tool is the WebAssembly this file holds.
 (() => {
   "use strict";
 
@@ -32,39 +33,54 @@
     status.className = "error";
   });
 
-  async function sha1(data) {
-    if (!(globalThis.crypto && crypto.subtle)) return null;
-    const digest = new Uint8Array(await crypto.subtle.digest("SHA-1", data));
-    return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
+  function stem(fileName) {
+    return fileName.replace(/\.d(88|77)$/i, "") || fileName;
   }
 
-  function zipName(fileName) {
-    return `${fileName.replace(/\.d(88|77)$/i, "") || fileName}.zip`;
+  // The run's log: its account as JSON, in the zip beside the files under this name, and alone
+  // under the D88 file's name before it, so that the logs of several files can stand together.
+  const kLogName = "d88cut-log.json";
+
+  // The log of a run: its account as the tool gave it but for each image's tracks, every record
+  // that the map draws, which tell what the D88 file holds rather than what the run did (and
+  // would make the log of 64 images ten times the size).
+  function logOf(account) {
+    const images = account.images.map(({ tracks, ...image }) => image);
+    return `${JSON.stringify({ ...account, images }, null, 2)}\n`;
   }
 
   function baseName(path) {
     return path.slice(path.lastIndexOf("/") + 1);
   }
 
-  const fileStates = {
-    whole: (file) => ["fileWhole", []],
-    short: (file) => ["fileShort", [file.kept, file.length]],
-    empty: (file) => ["fileEmpty", [file.length]],
-  };
+  // A window as narrow as a phone shows each SHA-1 in short, and the whole value where it has
+  // the focus: there, and only there, each one is a tab stop.
+  const narrow = matchMedia("(max-width: 40rem)");
+  narrow.addEventListener("change", () => {
+    for (const hash of document.querySelectorAll("code.sha1")) {
+      hash.tabIndex = narrow.matches ? 0 : -1;
+    }
+  });
 
-  function showFiles(files, hashes) {
+  // A SHA-1, whole in the text (so that a copy or a screen reader gets all of it), shortened
+  // by the style where the window is narrow. Focused, it is selected, ready to be copied.
+  function showHash(td, hash) {
+    const code = make("code", { class: "sha1", tabIndex: narrow.matches ? 0 : -1 }, hash);
+    code.addEventListener("focus", () => getSelection().selectAllChildren(code));
+    td.append(code);
+  }
+
+  function showFiles(files) {
     const body = make("tbody");
     files.forEach((entry, i) => {
       const link = make("a", { href: "#", download: baseName(entry.name) }, entry.name);
       link.dataset.file = i;
       const hash = make("td", { class: "hash" });
-      if (hashes[i]) hash.textContent = hashes[i];
-      else say(hash, "sha1Missing");
-      const state = Account.fileState(entry.file);
-      const [key, args] = fileStates[state](entry.file);
+      showHash(hash, entry.file.sha1);
+      const { state, words } = Account.fileOutcome(entry.file);
       body.append(make("tr", { class: `file-${state}` }, make("td", {}, link),
                        make("td", { class: "number" }, String(entry.data.length)),
-                       say(make("td", { class: "state" }), key, args), hash));
+                       say(make("td", { class: "state" }), words.key, words.args), hash));
     });
     const head = make("tr", {}, ...["name", "bytes", "state", "sha1"].map((key) =>
       say(make("th", { scope: "col" }), key)));
@@ -97,58 +113,68 @@
     return line;
   }
 
-  // The warnings, first: what the tool wrote to standard error, in the page's language.
-  function showWarnings(messages) {
-    const warnings = messages.filter((entry) => entry.warning);
-    if (!warnings.length) return null;
-    return make("section", { class: "warnings" }, say(make("h3"), "warnings", [warnings.length]),
-                make("ul", {}, ...warnings.map((entry) => say(make("li"), entry.key, entry.args))));
+  // An element that says one of the run's messages, in the words of its language.
+  function sayMessage(element, entry) {
+    const words = Account.messageWords(entry);
+    return say(element, words.key, words.args);
   }
 
-  // The tool's exact console text, its warnings standing out; beside it, in English, the same
-  // messages line for line, from the account.
-  function showConsole(said, messages) {
-    const shiftJis = new TextDecoder("shift_jis");
+  // The warnings, first: what the tool wrote to standard error, in the page's language.
+  function showWarnings(messages) {
+    const warnings = messages.filter((entry) => entry.stream === "stderr");
+    if (!warnings.length) return null;
+    return make("section", { class: "warnings" }, say(make("h3"), "warnings", [warnings.length]),
+                make("ul", {}, ...warnings.map((entry) => sayMessage(make("li"), entry))));
+  }
+
+  // The tool's console text, each message as the run recorded it, its warnings standing out;
+  // beside it, in English, the same messages line for line. A run that memory left unable to
+  // keep all it said says how many it could not.
+  function showConsole(account) {
     // Focusable, so that a long one scrolls from the keyboard too.
     const pre = say(make("pre", { class: "console", lang: "ja", tabIndex: 0 }), "console", [],
                     "aria-label");
-    for (const { stream, bytes } of said) {
-      const words = shiftJis.decode(Uint8Array.from(bytes));
-      pre.append(stream === 2 ? make("span", { class: "stderr" }, words) : words);
-    }
     const english = make("ol", { class: "console-en", lang: "en", tabIndex: 0 });
     say(english, "consoleEnglish", [], "aria-label");
-    for (const entry of messages) {
+    for (const entry of account.messages) {
+      const warning = entry.stream === "stderr";
+      pre.append(warning ? make("span", { class: "stderr" }, entry.text) : entry.text);
       // Always English, whatever the page's language: that is what this column is for.
-      const line = make("li", { class: entry.warning ? "stderr" : "", "data-lang": "en" });
-      english.append(say(line, entry.key, entry.args));
+      english.append(sayMessage(make("li", { class: warning ? "stderr" : "", "data-lang": "en" }),
+                                entry));
     }
-    return make("div", { class: "consoles" },
-                make("div", {}, say(make("h3"), "console"), pre),
-                make("div", { class: "english" }, say(make("h3"), "consoleEnglish"),
-                     english));
+    const consoles = make("div", { class: "consoles" },
+                          make("div", {}, say(make("h3"), "console"), pre),
+                          make("div", { class: "english" }, say(make("h3"), "consoleEnglish"),
+                               english));
+    if (!account.messages_lost) return consoles;
+    return make("div", {}, consoles,
+                say(make("p", { class: "lost" }), "messagesLost", [account.messages_lost]));
   }
 
   async function cut(file, dropped) {
     say(status, "working", [file.name]);
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const { account, said, files } = ToolRun.run(bytes);
-    const [hashes, zip] = await Promise.all([
-      Promise.all(files.map((entry) => sha1(entry.data))),
-      files.length ? makeZip(files) : null]);
-    const messages = Account.messages(account);
+    const { account, files } = ToolRun.run(bytes);
+    const logFile = { name: kLogName, data: new TextEncoder().encode(logOf(account)) };
+    const zip = files.length ? await makeZip([...files, logFile]) : null;
     const article = make("article", { class: "run" }, make("h2", {}, file.name));
     article.dataset.status = account.status;
     article.append(showStatus(account));
-    const warnings = showWarnings(messages);
+    const warnings = showWarnings(account.messages);
     if (warnings) article.append(warnings);
-    article.append(showConsole(said, messages));
+    article.append(showConsole(account));
+    const logName = `${stem(file.name)}-${kLogName}`;
+    const logBlob = new Blob([logFile.data], { type: "application/json" });
+    const logLink = say(make("a", { class: "log", href: URL.createObjectURL(logBlob),
+                                    download: logName }), "log", [logName]);
     if (zip) {
-      const name = zipName(file.name);
+      const name = `${stem(file.name)}.zip`;
       const link = make("a", { class: "zip", href: URL.createObjectURL(zip), download: name });
-      article.append(make("p", {}, say(link, "zip", [name])), showFiles(files, hashes));
+      article.append(make("p", {}, say(link, "zip", [name, kLogName])), make("p", {}, logLink),
+                     showFiles(files));
     } else {
-      article.append(say(make("p"), "noFiles"));
+      article.append(say(make("p"), "noFiles"), make("p", {}, logLink));
     }
     article.append(say(make("h3"), "map"));
     if (account.images.length) {

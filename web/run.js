@@ -1,10 +1,11 @@
 // The tool in the page: `d88cut FILE` run in an empty folder of the page's in-memory file
-// system, what it said as it said it, the files it wrote, and its account of the run.
+// system, the files it wrote, and its account of the run, which holds all it said.
 const ToolRun = (() => {
   "use strict";
 
   let tool = null;
-  // The console of the run in progress: the page gets every byte the tool writes.
+  // What the run in progress does each time the tool writes to its console: its messages are
+  // in the account, but when it speaks is when it has written a file.
   let consoleSink = null;
   function onConsole(stream, bytes) {
     if (consoleSink) consoleSink(stream, bytes);
@@ -36,7 +37,7 @@ const ToolRun = (() => {
   // same name (from a later image) cannot replace it. The files taken pair, in order, with the
   // account's written files; when the account holds two or more recognised disks, each disk's
   // files go into a folder of their own, named by its image's number and kind.
-  // Returns {account, said: [{stream, bytes}], files: [{name, data, file, image}]}.
+  // Returns {account, files: [{name, data, file, image}]}.
   function run(bytes) {
     const FS = tool.FS;
     const id = ++runNumber;
@@ -53,13 +54,7 @@ const ToolRun = (() => {
         FS.unlink(path);
       }
     };
-    const said = [];
-    consoleSink = (stream, chunk) => {
-      take();
-      if (!said.length || said[said.length - 1].stream !== stream) said.push({ stream, bytes: [] });
-      const run = said[said.length - 1].bytes;
-      for (const value of chunk) run.push(value & 255);
-    };
+    consoleSink = take;
     FS.chdir(home);
     let json;
     try {
@@ -83,7 +78,7 @@ const ToolRun = (() => {
     const files = written.map(({ image, file }, i) => ({
       name: folders ? `${pad(image.index + 1)} ${image.kind}/${file.name}` : file.name,
       data: taken[i].data, file, image }));
-    return { account, said, files };
+    return { account, files };
   }
 
   return { load, run };

@@ -43,40 +43,52 @@ const Texts = (() => {
       warnings: "Warnings ({0})",
       console: "What the tool said",
       consoleEnglish: "The same in English",
-      // The tool's messages, in English, from the run's account.
-      mCannotOpen: "The file cannot be opened.",
-      mNotD88: "This is not a D88 file.",
-      mRecognised: "{0} recognised.",
-      mCutting: "cutting ... {0}",
-      mShortRead: "{0}: only {2} of its {1} bytes could be read.",
-      mCannotWrite: "{0} could not be written.",
-      mLeftBehind: "{0} was left behind.",
-      mNotWrittenAfterReadFailure: "{0} was not written: a read of the file failed.",
-      mCannotRead: "A read of the file failed.",
-      mOutOfMemory: "Memory ran out.",
-      mImageCutShort: "Image {0} should be {1} bytes, but the file holds only {2}.",
-      mNoKnownDisk: "No disk that the tool knows (images looked at: {0}).",
-      mSectorStatus: "{0}: sector C {1} H {2} R {3} {4} (status {5}).",
-      mDeleted: "{0}: sector C {1} H {2} R {3} holds deleted data.",
-      mDifferingCopy: "{0}: sector C {1} H {2} R {3} has another record with the same ID and other data; the first was used.",
-      statusIdCrc: "has an ID CRC error",
-      statusDataCrc: "has a data CRC error",
-      statusNoAddressMark: "has no address mark",
-      statusNoDataMark: "has no data mark",
-      statusOther: "is a read error",
-      zip: "Download all files: {0}",
+      // The tool's messages, by the key the run gives each, with its fields.
+      "said:usage": "Usage: {program} [d88file]",
+      "said:version": "d88cut {version}",
+      "said:cannot_open": "The file cannot be opened.",
+      "said:not_d88_file": "This is not a D88 file.",
+      "said:recognised": "{disk} recognised.",
+      "said:cutting": "cutting ... {file}",
+      "said:short_read": "{file}: only {kept} of its {length} bytes could be read.",
+      "said:cannot_write": "{file} could not be written.",
+      "said:left_behind": "{hidden_name} was left behind.",
+      "said:not_written_after_read_failure": "{file} was not written: a read of the file failed.",
+      "said:cannot_read": "A read of the file failed.",
+      "said:out_of_memory": "Memory ran out.",
+      "said:image_cut_short": "Image {image} should be {disk_size} bytes, but the file holds only {held}.",
+      "said:no_known_disk": "No disk that the tool knows (images looked at: {images}).",
+      "said:sector_read_error": "{file}: sector C {c} H {h} R {r} {status_word:word} (status {status:X}).",
+      "said:sector_deleted": "{file}: sector C {c} H {h} R {r} holds deleted data.",
+      "said:sector_differing_copy": "{file}: sector C {c} H {h} R {r} has another record with the same ID and other data; the first was used.",
+      saidAsIs: "{0}",
+      messagesLost: "Memory ran out for {0} more of the tool's messages, which the console got but the account could not keep.",
+      // What a sector's status byte says, by the reader's word for it.
+      "word:id_crc_error": "has an ID CRC error",
+      "word:data_crc_error": "has a data CRC error",
+      "word:no_address_mark": "has no address mark",
+      "word:no_data_mark": "has no data mark",
+      "word:read_error": "is a read error",
+      zip: "Download all files, and the run's log as {1}: {0}",
+      log: "Download the run's log alone: {0}",
       noFiles: "The tool cut no file from this one.",
       files: "Files ({0})",
       name: "File",
       bytes: "Bytes",
       state: "State",
       sha1: "SHA-1",
-      sha1Missing: "(not available in this browser)",
       fileWhole: "whole",
       fileShort: "short: {0} of {1} bytes",
       fileEmpty: "empty: none of its {0} bytes",
+      fileNotWritten: "not written",
+      fileFlagged: "whole, from sectors the dump flags: {0}",
+      fileFlags: "{0}; the dump flags: {1}",
+      fileSectorStatus: "C {0} H {1} R {2} {3} (status {4:X})",
+      fileSectorDeleted: "C {0} H {1} R {2} holds deleted data",
+      fileSectorDifferingCopy: "C {0} H {1} R {2} has another copy with other data; the first was used",
       map: "Map of the disk images",
       mapHelp: "Each column is a cylinder, each band a head, each square a record of the track in the order the file holds it. Choose a square, or move with the arrow keys, to read what it is.",
+      mapScroll: "The map is wider than the window: scroll it sideways for all {0} cylinders.",
       noImages: "The file holds no complete disk image.",
       imageKnown: "Image {0}: {1}, \u201c{2}\u201d",
       imageUnknown: "Image {0}: not recognised, \u201c{1}\u201d",
@@ -103,7 +115,7 @@ const Texts = (() => {
       sectorFailed: "the read failed; {0} stops here",
       sectorLabel: "the label sector",
       withNote: "{0}; {1}",
-      flagStatus: "flagged by the dump: it {0} (status {1})",
+      flagStatus: "flagged by the dump: it {0} (status {1:X})",
       flagDeleted: "flagged by the dump: a deleted-data mark",
       flagDifferingCopy: "flagged by the dump: the track holds another copy with other data",
       flagLaterCopy: "a later copy of a sector with the same ID, which no read reaches",
@@ -171,39 +183,49 @@ const Texts = (() => {
       warnings: "警告 ({0})",
       console: "ツールの出力",
       consoleEnglish: "英語で",
-      mCannotOpen: "ファイルをオープンできません。",
-      mNotD88: "D88 ファイルではありません。",
-      mRecognised: "{0} を認識しました。",
-      mCutting: "cutting ... {0}",
-      mShortRead: "{0} は {1} バイト中 {2} バイトしか読めませんでした。",
-      mCannotWrite: "{0} を書き込めませんでした。",
-      mLeftBehind: "{0} が残りました。",
-      mNotWrittenAfterReadFailure: "{0} はファイルを読み込めなかったので書き込みませんでした。",
-      mCannotRead: "ファイルを読み込めませんでした。",
-      mOutOfMemory: "メモリが足りません。",
-      mImageCutShort: "イメージ {0} は {1} バイトのはずですが、{2} バイトしかありません。",
-      mNoKnownDisk: "知っているディスクはありませんでした (調べたイメージ {0} 個)。",
-      mSectorStatus: "{0} のセクタ C {1} H {2} R {3} は{4} (状態 {5})。",
-      mDeleted: "{0} のセクタ C {1} H {2} R {3} は削除データです。",
-      mDifferingCopy: "{0} のセクタ C {1} H {2} R {3} には同じ ID で内容の違う記録があります。最初の記録を使いました。",
-      statusIdCrc: " ID の CRC エラーです",
-      statusDataCrc: "データの CRC エラーです",
-      statusNoAddressMark: "アドレスマークがありません",
-      statusNoDataMark: "データマークがありません",
-      statusOther: "読み取りエラーです",
-      zip: "すべてのファイルをダウンロード: {0}",
+      "said:usage": "使い方: {program} [d88file]",
+      "said:version": "d88cut {version}",
+      "said:cannot_open": "ファイルをオープンできません。",
+      "said:not_d88_file": "D88 ファイルではありません。",
+      "said:recognised": "{disk} を認識しました。",
+      "said:cutting": "cutting ... {file}",
+      "said:short_read": "{file} は {length} バイト中 {kept} バイトしか読めませんでした。",
+      "said:cannot_write": "{file} を書き込めませんでした。",
+      "said:left_behind": "{hidden_name} が残りました。",
+      "said:not_written_after_read_failure": "{file} はファイルを読み込めなかったので書き込みませんでした。",
+      "said:cannot_read": "ファイルを読み込めませんでした。",
+      "said:out_of_memory": "メモリが足りません。",
+      "said:image_cut_short": "イメージ {image} は {disk_size} バイトのはずですが、{held} バイトしかありません。",
+      "said:no_known_disk": "知っているディスクはありませんでした (調べたイメージ {images} 個)。",
+      "said:sector_read_error": "{file} のセクタ C {c} H {h} R {r} は{status_word:word} (状態 {status:X})。",
+      "said:sector_deleted": "{file} のセクタ C {c} H {h} R {r} は削除データです。",
+      "said:sector_differing_copy": "{file} のセクタ C {c} H {h} R {r} には同じ ID で内容の違う記録があります。最初の記録を使いました。",
+      messagesLost: "ツールのメッセージのうち {0} 個は、コンソールには出ましたが、メモリが足りず記録できませんでした。",
+      "word:id_crc_error": " ID の CRC エラーです",
+      "word:data_crc_error": "データの CRC エラーです",
+      "word:no_address_mark": "アドレスマークがありません",
+      "word:no_data_mark": "データマークがありません",
+      "word:read_error": "読み取りエラーです",
+      zip: "すべてのファイルと実行のログ ({1}) をダウンロード: {0}",
+      log: "実行のログだけをダウンロード: {0}",
       noFiles: "このファイルからは何も切り出されませんでした。",
       files: "ファイル ({0})",
       name: "ファイル",
       bytes: "バイト",
       state: "状態",
       sha1: "SHA-1",
-      sha1Missing: "(このブラウザでは計算できません)",
       fileWhole: "完全",
       fileShort: "短い: {1} バイト中 {0} バイト",
       fileEmpty: "空: {0} バイト中 0 バイト",
+      fileNotWritten: "書き込めませんでした",
+      fileFlagged: "完全。ただしダンプの警告のあるセクターを含みます: {0}",
+      fileFlags: "{0}。ダンプの警告: {1}",
+      fileSectorStatus: "C {0} H {1} R {2} は{3} (状態 {4:X})",
+      fileSectorDeleted: "C {0} H {1} R {2} は削除データです",
+      fileSectorDifferingCopy: "C {0} H {1} R {2} には同じ ID で内容の違う記録があり、最初の記録を使いました",
       map: "ディスクイメージのマップ",
       mapHelp: "列がシリンダー、帯がヘッド、四角がトラックのレコード (ファイル内の順) です。四角を選ぶか矢印キーで動くと、その内容が表示されます。",
+      mapScroll: "マップは画面より広いので、横にスクロールするとシリンダー {0} 本をすべて見られます。",
       noImages: "このファイルには完全なディスクイメージがありません。",
       imageKnown: "イメージ {0}: {1}「{2}」",
       imageUnknown: "イメージ {0}: 認識されません「{1}」",
@@ -230,7 +252,7 @@ const Texts = (() => {
       sectorFailed: "読み込みに失敗。{0} はここで終わります",
       sectorLabel: "ラベルのセクター",
       withNote: "{0}。{1}",
-      flagStatus: "ダンプの警告: {0} (状態 {1})",
+      flagStatus: "ダンプの警告: {0} (状態 {1:X})",
       flagDeleted: "ダンプの警告: 削除データマーク",
       flagDifferingCopy: "ダンプの警告: 同じ ID で内容の違う別のコピーがある",
       flagLaterCopy: "同じ ID のセクターの後のコピー。どの読み込みにも使われない",
@@ -263,7 +285,16 @@ const Texts = (() => {
   let language = (navigator.languages || [navigator.language || ""]).some((tag) =>
     /^ja\b/i.test(tag)) ? "ja" : "en";
 
-  // A message with its arguments put in; an argument {key, args} is a message itself, and an
+  // How a place holder's value may be written: "{0:X}" a number in upper-case hexadecimal, as
+  // the tool writes a status byte; "{name:word}" a word of the tool's own, in the language's
+  // words for it.
+  const formats = {
+    X: (arg) => arg.toString(16).toUpperCase(),
+    word: (arg, tongue) => text(`word:${arg}`, [], tongue),
+  };
+
+  // A message with its arguments put in: args is a list, whose items "{0}", "{1}" … name, or
+  // an object of named fields ("{file}"). An argument {key, args} is a message itself, and an
   // argument {list} is its items joined as the language joins them.
   function text(key, args = [], tongue = language) {
     const value = (arg) => {
@@ -274,7 +305,14 @@ const Texts = (() => {
       return typeof arg === "number" ? arg.toLocaleString("en-US") : String(arg);
     };
     const template = texts[tongue][key] ?? texts.en[key];
-    return template.replace(/\{(\d+)\}/g, (_, i) => value(args[Number(i)]));
+    return template.replace(/\{(\w+)(?::(\w+))?\}/g, (_, name, format) => {
+      const arg = args[name];
+      return format ? formats[format](arg, tongue) : value(arg);
+    });
+  }
+
+  function has(key) {
+    return key in texts.en;
   }
 
   // An element with data-lang keeps that language whatever the page's.
@@ -292,7 +330,7 @@ const Texts = (() => {
       element.textContent = words;
     }
     element.dataset.i18n = key;
-    if (args.length) element.dataset.args = JSON.stringify(args);
+    if (Object.keys(args).length) element.dataset.args = JSON.stringify(args);
     return element;
   }
 
@@ -315,5 +353,5 @@ const Texts = (() => {
     translate();
   }
 
-  return { text, say, translate, setLanguage, language: () => language };
+  return { text, has, say, translate, setLanguage, language: () => language };
 })();
