@@ -174,24 +174,24 @@ void RunPrinter::NotOpened(const char* path) {
 void RunPrinter::SayCause(const char* key, const char* name, const FailureCause& cause,
                           bool opening) {
   const char* format = CauseFormat(cause.cause, opening);
+  const MessageField file = NameField("file");
+  if (format != nullptr) {
+    const std::int64_t limit = cause.cause == Cause::kTooLong ? d88::FileReader::kMaxStreamSize : 0;
+    Say(kError, key, format, name, {limit}, {file, WordField("cause", CauseWord(cause.cause))});
+    return;
+  }
+  // The rest in the system's words: its name of the error, or its number.
   const char* error_name = ErrorName(cause.error);
-  std::int64_t number = cause.error;
-  if (cause.cause == Cause::kTooLong) {
-    number = d88::FileReader::kMaxStreamSize;
-  } else if (format == nullptr && error_name != nullptr) {
-    format = opening ? kOpenSystemErrorFormat : kWriteSystemErrorFormat;
-  } else if (format == nullptr) {
-    format = opening ? kOpenSystemErrorNumberFormat : kWriteSystemErrorNumberFormat;
+  const MessageField error = NumberField("error", cause.error);
+  if (error_name != nullptr) {
+    Say(kError, opening ? "open_failure_system_error" : "write_failure_system_error",
+        opening ? kOpenSystemErrorFormat : kWriteSystemErrorFormat, name, {},
+        {file, error, WordField("error_name", error_name)}, error_name);
+  } else {
+    Say(kError, opening ? "open_failure_error_number" : "write_failure_error_number",
+        opening ? kOpenSystemErrorNumberFormat : kWriteSystemErrorNumberFormat, name, {cause.error},
+        {file, error});
   }
-  // A cause of the name's own has no error of the system's.
-  if (cause.error == 0) {
-    error_name = nullptr;
-  }
-  Say(kError, key, format, name, {number},
-      {NameField("file"), WordField("cause", CauseWord(cause.cause)),
-       NumberField("error", cause.error),
-       WordField("error_name", error_name == nullptr ? "" : error_name)},
-      error_name == nullptr ? "" : error_name);
 }
 
 void RunPrinter::Help(const char* program) {

@@ -44,7 +44,8 @@ class RunPrinter {
   void SaySectors(const FileAccount& file);
   // Where a file cut short stopped: the sector that is missing, or whose record is short.
   void SayStop(const FileAccount& file);
-  // Why the file `name` could not be opened (`opening`) or written, under `key`.
+  // Why the file `name` could not be opened (`opening`) or written: under `key` in words of the
+  // cause's own, or under a key of the system's error.
   void SayCause(const char* key, const char* name, const FailureCause& cause, bool opening);
   // Writes the message and keeps it in the account; one that memory leaves no room to keep is
   // said all the same, and counted as lost from the account.

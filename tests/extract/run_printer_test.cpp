@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,10 +61,13 @@ std::vector<std::string> Entries(const extract::RunAccount& account, int* cuttin
 }
 
 // The system's own name of the error a missing file gives, whose number is 2 on both.
+// An error the system names, that the tool says in no words of its own.
 #ifdef _WIN32
-constexpr char kNoSuchFileName[] = "ERROR_FILE_NOT_FOUND";
+constexpr int kNamedError = 32;  // ERROR_SHARING_VIOLATION
+constexpr char kNamedErrorName[] = "ERROR_SHARING_VIOLATION";
 #else
-constexpr char kNoSuchFileName[] = "ENOENT";
+constexpr int kNamedError = EIO;
+constexpr char kNamedErrorName[] = "EIO";
 #endif
 
 class RunPrinterTest : public ::testing::Test {
@@ -98,9 +102,7 @@ TEST_F(RunPrinterTest, ARunThatOpensNothingSaysWhy) {
   EXPECT_EQ(Entries(Account({"d88cut"})), std::vector<std::string>{"err usage program=d88cut"});
   EXPECT_EQ(Entries(Account({"d88cut", "missing.d88"})),
             (std::vector<std::string>{"err cannot_open",
-                                      "err open_failure_cause file=missing.d88 cause=missing "
-                                      "error=2 error_name=" +
-                                          std::string(kNoSuchFileName)}));
+                                      "err open_failure_cause file=missing.d88 cause=missing"}));
   EXPECT_EQ(Entries(Account({"d88cut", "--help"}, nullptr, true)),
             std::vector<std::string>{"out help program=d88cut"});
   EXPECT_EQ(Entries(Account({"d88cut", "--version"}, "1.2.3")),
@@ -144,7 +146,7 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
                 "err image_cut_short image=2 disk_size=" + size + " held=" + held,
                 "out recognised image=2 disk=Disk B",
                 "err cannot_write file=MA100",
-                "err write_failure_cause file=MA100 cause=folder error=0 error_name=",
+                "err write_failure_cause file=MA100 cause=folder",
                 "err short_read file=MA108 length=1024 kept=256",
                 "err stopped_at_short_sector file=MA108 c=38 h=1 r=2 data_size=256",
                 "err sector_read_error file=MB101 c=29 h=1 r=3 status=176 "
@@ -158,30 +160,46 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
 }
 
 // Each cause of a file that could not be written, said after its cannot-write line in the
-// cause's own words; the name's own causes carry no error of the system's.
+// cause's own words, or the system's.
 TEST(RunPrinterCauses, EachCauseOfAnOutputHasItsWords) {
   using extract::Cause;
   struct Case {
     extract::FailureCause cause;
     std::string said;  // after the cannot-write line
-    const char* entry;
+    std::string entry;
   };
   const std::vector<Case> cases = {
-      {{Cause::kMissing, 0}, NoFolderFor("MA000"), "cause=missing error=0"},
-      {{Cause::kFolder, 0}, IsAFolder("MA000"), "cause=folder error=0"},
-      {{Cause::kFifo, 0}, IsAFifo("MA000"), "cause=fifo error=0"},
-      {{Cause::kSocket, 0}, IsASocket("MA000"), "cause=socket error=0"},
-      {{Cause::kDevice, 0}, IsADevice("MA000"), "cause=device error=0"},
-      {{Cause::kTheD88File, 0}, IsTheD88File("MA000"), "cause=the_d88_file error=0"},
-      {{Cause::kReadOnly, 0}, IsReadOnly("MA000"), "cause=read_only error=0"},
-      {{Cause::kNoSpace, 0}, NoSpaceFor("MA000"), "cause=no_space error=0"},
-      {{Cause::kFileTooLarge, 0}, PastTheFileSizeLimit("MA000"), "cause=file_too_large error=0"},
-      {{Cause::kNoPermission, 0}, NoPermissionToWrite("MA000"), "cause=no_permission error=0"},
-      {{Cause::kNameTooLong, 0}, NameTooLong("MA000"), "cause=name_too_long error=0"},
+      {{Cause::kMissing, 2}, NoFolderFor("MA000"), "write_failure_cause file=MA000 cause=missing"},
+      {{Cause::kFolder, 0}, IsAFolder("MA000"), "write_failure_cause file=MA000 cause=folder"},
+      {{Cause::kFifo, 0}, IsAFifo("MA000"), "write_failure_cause file=MA000 cause=fifo"},
+      {{Cause::kSocket, 0}, IsASocket("MA000"), "write_failure_cause file=MA000 cause=socket"},
+      {{Cause::kDevice, 0}, IsADevice("MA000"), "write_failure_cause file=MA000 cause=device"},
+      {{Cause::kTheD88File, 0},
+       IsTheD88File("MA000"),
+       "write_failure_cause file=MA000 cause=the_d88_file"},
+      {{Cause::kReadOnly, 0},
+       IsReadOnly("MA000"),
+       "write_failure_cause file=MA000 cause=read_only"},
+      {{Cause::kNoSpace, 0}, NoSpaceFor("MA000"), "write_failure_cause file=MA000 cause=no_space"},
+      {{Cause::kFileTooLarge, 0},
+       PastTheFileSizeLimit("MA000"),
+       "write_failure_cause file=MA000 cause=file_too_large"},
+      {{Cause::kNoPermission, 0},
+       NoPermissionToWrite("MA000"),
+       "write_failure_cause file=MA000 cause=no_permission"},
+      {{Cause::kNameTooLong, 0},
+       NameTooLong("MA000"),
+       "write_failure_cause file=MA000 cause=name_too_long"},
       {{Cause::kReadOnlyFileSystem, 0},
        OnAReadOnlyFileSystem("MA000"),
-       "cause=read_only_file_system error=0"},
-      {{Cause::kSystem, 4095}, WriteSystemErrorNumber("MA000", 4095), "cause=system error=4095"},
+       "write_failure_cause file=MA000 cause=read_only_file_system"},
+      {{Cause::kSystem, 4095},
+       WriteSystemErrorNumber("MA000", 4095),
+       "write_failure_error_number file=MA000 error=4095"},
+      {{Cause::kSystem, kNamedError},
+       WriteSystemError("MA000", kNamedErrorName),
+       "write_failure_system_error file=MA000 error=" + std::to_string(kNamedError) +
+           " error_name=" + kNamedErrorName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -197,8 +215,7 @@ TEST(RunPrinterCauses, EachCauseOfAnOutputHasItsWords) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), CannotWrite("MA000") + c.said);
     const std::vector<std::string> entries = Entries(account);
     ASSERT_EQ(entries.size(), 2U);
-    EXPECT_EQ(entries[1],
-              std::string("err write_failure_cause file=MA000 ") + c.entry + " error_name=");
+    EXPECT_EQ(entries[1], std::string("err ") + c.entry);
   }
 }
 
