@@ -12,8 +12,8 @@ namespace extract {
 
 // One error code the tool knows by name, and the cause it says in words (kSystem: none).
 struct ErrorRow {
-  int error;
   const char* name;
+  int error;
   Cause cause;
 };
 

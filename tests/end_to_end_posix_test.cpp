@@ -131,7 +131,7 @@ TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
   const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
   EXPECT_EQ(beyond.status, 1);
   EXPECT_EQ(beyond.out, "");
-  EXPECT_EQ(beyond.err, kCannotOpen + TooLongToRead("/dev/stdin", 256 * 1024 * 1024));
+  EXPECT_EQ(beyond.err, kCannotOpen + TooLongToRead("/dev/stdin", std::int64_t{256} * 1024 * 1024));
   EXPECT_TRUE(ListDir(beyond_dir.path()).empty());
 }
 

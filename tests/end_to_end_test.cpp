@@ -96,7 +96,10 @@ TEST_F(EndToEnd, TheVersionIsAskedLikeHelp) {
     const RunResult run = RunTool({word}, dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Lines(kCannotOpen + NoSuchFile(word) + usage));
+    std::string err = kCannotOpen;
+    err += NoSuchFile(word);
+    err += usage;
+    EXPECT_EQ(run.err, Lines(err));
   }
   // Beside another word it is a usage error, as --help is.
   const RunResult two = RunTool({"--version", "disk.d88"}, dir_.path());

@@ -149,8 +149,8 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
                 "err write_failure_cause file=MA100 cause=folder",
                 "err short_read file=MA108 length=1024 kept=256",
                 "err stopped_at_short_sector file=MA108 c=38 h=1 r=2 data_size=256",
-                "err sector_read_error file=MB101 c=29 h=1 r=3 status=176 "
-                "status_word=data_crc_error",
+                std::string("err sector_read_error file=MB101 c=29 h=1 r=3 status=176 ") +
+                    "status_word=data_crc_error",
                 "err sector_read_error file=MB102 c=29 h=1 r=5 status=1 status_word=read_error",
                 "err sector_deleted file=MB102 c=29 h=1 r=6",
                 "err sector_differing_copy file=MB104 c=29 h=1 r=11",
@@ -229,7 +229,7 @@ TEST(RunPrinterCauses, TheD88FileSaysWhyItDidNotOpen) {
   const std::vector<Case> cases = {
       {{Cause::kNone, 0}, ""},
       {{Cause::kFolder, 0}, IsAFolder("disk.d88")},
-      {{Cause::kTooLong, 0}, TooLongToRead("disk.d88", 256 * 1024 * 1024)},
+      {{Cause::kTooLong, 0}, TooLongToRead("disk.d88", std::int64_t{256} * 1024 * 1024)},
       {{Cause::kMissing, 0}, NoSuchFile("disk.d88")},
       {{Cause::kNoPermission, 0}, NoPermissionToRead("disk.d88")},
       {{Cause::kNameTooLong, 0}, NameTooLong("disk.d88")},
