@@ -144,6 +144,7 @@ const Texts = (() => {
       "word:file_too_large": "it would pass the limit of a file's size",
       "word:no_permission": "there is no permission for it",
       "word:name_too_long": "its name is too long",
+      whyImagesPastLimit: "the file goes on past {0} images, after its first {1} bytes, unread.",
     },
     ja: {
       title: "d88cut: D88 ディスクイメージのファイルをブラウザで切り出す",
@@ -278,6 +279,7 @@ const Texts = (() => {
       "word:file_too_large": "ファイルの大きさの上限を超えます",
       "word:no_permission": "権限がありません",
       "word:name_too_long": "名前が長すぎます",
+      whyImagesPastLimit: "ファイルはイメージ {0} 個の後も続いています (先頭から {1} バイトより後は読んでいません)。",
     },
   };
 
