@@ -358,6 +358,48 @@ TEST_F(RunFaults, EachCauseOfTheSystemIsSaidInItsWords) {
     }
   }
 #ifndef _WIN32
+  // Every other error the tool knows by name is said by that name. (EINTR is retried, never
+  // said: the fault test above holds that.)
+  const std::vector<std::pair<int, const char*>> named = {
+      {EIO, "EIO"},
+      {EDQUOT, "EDQUOT"},
+      {ENOTDIR, "ENOTDIR"},
+      {ELOOP, "ELOOP"},
+      {EMFILE, "EMFILE"},
+      {ENFILE, "ENFILE"},
+      {ENOMEM, "ENOMEM"},
+      {EBUSY, "EBUSY"},
+      {ETXTBSY, "ETXTBSY"},
+      {EEXIST, "EEXIST"},
+      {EINVAL, "EINVAL"},
+      {ENXIO, "ENXIO"},
+      {ENODEV, "ENODEV"},
+      {EAGAIN, "EAGAIN"},
+      {EOVERFLOW, "EOVERFLOW"},
+      {ESTALE, "ESTALE"},
+      {EOPNOTSUPP, "EOPNOTSUPP"},
+      {EBADF, "EBADF"},
+      {EFAULT, "EFAULT"},
+      {EMLINK, "EMLINK"},
+      {ENOSYS, "ENOSYS"},
+      {ETIMEDOUT, "ETIMEDOUT"},
+  };
+  for (const auto& [error, name] : named) {
+    SCOPED_TRACE(name);
+    PlantOutputs();
+    const SystemFaults fault(write_at, error);
+    const Run run = RunTool();
+    ASSERT_TRUE(fault.Failed());
+    EXPECT_EQ(run.err, CannotWrite("MA100") + WriteSystemError("MA100", name));
+  }
+  {
+    // A failure whose system says no error has no cause to name: the line alone.
+    PlantOutputs();
+    const SystemFaults fault(write_at, 0);
+    const Run run = RunTool();
+    ASSERT_TRUE(fault.Failed());
+    EXPECT_EQ(run.err, CannotWrite("MA100"));
+  }
   // The look at whether the file there may be written, refused: it is read-only.
   const int access_at = first("access", Side::kWriter);
   ASSERT_LE(access_at, static_cast<int>(calls.size()));
