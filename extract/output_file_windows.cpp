@@ -108,11 +108,15 @@ Look LookAt(const std::wstring& name, const platform::FileIdentity* keep) {
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = calls.get_file_information(file, &info) != 0;
+  const DWORD info_error = GetLastError();  // what a failed look says, for the message
   // FILE_TYPE_UNKNOWN is also what a failed call returns; only its error tells them apart.
   SetLastError(NO_ERROR);
   const DWORD type = calls.get_file_type(file);
   const bool typed = type != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
   calls.close_handle(file);
+  if (!known) {
+    SetLastError(info_error);
+  }
   if (known && typed) {
     // The open followed a link to what it leads to, so the name is judged as that file.
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
