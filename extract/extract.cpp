@@ -97,7 +97,8 @@ FailureCause WriteCause(const WrittenFile& written) {
     return {};
   }
   const Cause said = CauseOfError(written.error);
-  // A file the user may not write in place is read-only, unless its whole file system is.
+  // A file there that the look found the user may not write is read-only; a read-only file
+  // system, or another error of that look, is said as itself.
   if (AsksWhetherWritable(written.facts) && !written.facts.writable &&
       said == Cause::kNoPermission) {
     return {Cause::kReadOnly, written.error};
