@@ -78,6 +78,7 @@ bool D88Image::Open(const char* path, Outcome* outcome) {
     position += Le32(header + kDiskSizeOffset);
     ++image_count_;
   }
+  chain_end_ = position;
   Answer(outcome, Ended(true, met));
   return true;
 }
@@ -135,6 +136,14 @@ bool D88Image::SelectImage(int index, Outcome* outcome) {
   image_offset_ = image_offsets_[index];
   Answer(outcome, Outcome::kWhole);
   return true;
+}
+
+std::int64_t D88Image::UnreadFrom(Outcome* outcome) {
+  Outcome met = Outcome::kWhole;
+  const bool goes_on = file_.IsOpen() && image_count_ == kMaxImages &&
+                       chain_end_ > image_offsets_[kMaxImages - 1] && ByteAt(chain_end_, met);
+  Answer(outcome, Ended(true, met));
+  return goes_on ? chain_end_ : -1;
 }
 
 bool D88Image::ByteAt(std::int64_t position, Outcome& met) {

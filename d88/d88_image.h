@@ -127,6 +127,13 @@ class D88Image {
   int ImageCount() const { return image_count_; }
   // The open file's identity, or null when it has none (see FileReader::Identity).
   const FileIdentity* Identity() const { return file_.Identity(); }
+  // Why the last Open failed (see FileReader::WhyNotOpened).
+  const OpenFailure& WhyNotOpened() const { return file_.WhyNotOpened(); }
+  // Where the file goes on past the kMaxImages images Open counted: the offset of the first
+  // byte that no counted image holds, or -1 when there is none (fewer images, the file ending
+  // with the last one, or a last image of disk size 0, which the count took again and again).
+  // With `outcome`, kWhole, or the failure met in looking.
+  std::int64_t UnreadFrom(Outcome* outcome = nullptr);
 
   // Sector numbers at which a run of sectors starts a new track and leaves the current one.
   void SetSectorRange(int first_sector, int last_sector);
@@ -214,6 +221,8 @@ class D88Image {
   std::array<char, kNameLength + 1> name_{};
   // Bytes that Open's walk saw the file hold from its start.
   std::int64_t known_length_ = 0;
+  // Where the image after the last counted one would start.
+  std::int64_t chain_end_ = 0;
   TrackIndex index_{file_};
   std::int64_t size_probes_ = 0;
 };

@@ -15,6 +15,7 @@ namespace d88 {
 
 bool FileReader::Open(const char* path, Outcome* outcome) {
   Close();
+  open_failure_ = OpenFailure();
   Outcome met = Outcome::kWhole;
   const bool opened = OpenPath(path, met);
   if (outcome != nullptr) {
@@ -27,7 +28,7 @@ bool FileReader::OpenPath(const char* path, Outcome& outcome) {
   OpenedFile file;
   // The system's form of the name takes memory (UTF-16 on Windows), before anything is opened.
   try {
-    if (path == nullptr || !system::OpenFile(path, file)) {
+    if (path == nullptr || !system::OpenFile(path, file, open_failure_)) {
       return false;
     }
   } catch (const std::bad_alloc&) {
@@ -94,7 +95,11 @@ bool FileReader::ReadWhole(Outcome& outcome) {
     }
     state_.buffer_length += got;
   }
-  return state_.buffer_length <= kMaxStreamSize;
+  if (state_.buffer_length > kMaxStreamSize) {
+    open_failure_.kind = OpenFailure::Kind::kTooLong;
+    return false;
+  }
+  return true;
 }
 
 Outcome FileReader::Fill(std::int64_t position) {

@@ -32,6 +32,18 @@ struct OpenedFile {
   FileIdentity identity;
 };
 
+// Why a file did not open for reading: what the system said, or what the reader found there.
+struct OpenFailure {
+  enum class Kind : std::uint8_t {
+    kNone,
+    kSystem,   // the system refused or failed: `error` says why
+    kFolder,   // a folder, which holds no bytes to read
+    kTooLong,  // a stream longer than FileReader::kMaxStreamSize
+  };
+  Kind kind = Kind::kNone;
+  int error = 0;  // the system's error code (errno; GetLastError on Windows)
+};
+
 // What one read got: the bytes, and whether that was all it asked for, the end of the file, or a
 // read that failed.
 struct ReadResult {
@@ -60,6 +72,8 @@ class FileReader {
   bool Open(const char* path, Outcome* outcome = nullptr);
   void Close();
   bool IsOpen() const { return state_.open; }
+  // Why the last Open failed (kNone after one that did not, or that memory ended).
+  const OpenFailure& WhyNotOpened() const { return open_failure_; }
 
   // Moves to an absolute position. A position past the end is allowed: reads there come back
   // short.
@@ -117,6 +131,7 @@ class FileReader {
     std::int64_t position = 0;
   };
   State state_;
+  OpenFailure open_failure_;
 };
 
 }  // namespace d88

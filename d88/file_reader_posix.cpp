@@ -22,19 +22,26 @@ int AsDescriptor(std::intptr_t handle) {
 
 }  // namespace
 
-bool OpenFile(const char* path, OpenedFile& file) {
+bool OpenFile(const char* path, OpenedFile& file, OpenFailure& failure) {
   const SystemCalls& calls = system_calls;
   int descriptor = -1;
   do {
     descriptor = calls.open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY, 0);
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
+    failure = {OpenFailure::Kind::kSystem, errno};
     return false;
   }
   struct stat status {};
   // A directory opens for reading on POSIX systems, but holds no bytes to read. A file that
   // cannot be told apart from others could not be kept from being replaced.
-  if (calls.fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (calls.fstat(descriptor, &status) != 0) {
+    failure = {OpenFailure::Kind::kSystem, errno};
+    calls.close(descriptor);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    failure.kind = OpenFailure::Kind::kFolder;
     calls.close(descriptor);
     return false;
   }

@@ -9,9 +9,9 @@
 
 namespace d88::system {
 
-// Opens `path` (UTF-8 on Windows, bytes elsewhere) for reading; false when it does not open or
-// is a directory.
-bool OpenFile(const char* path, OpenedFile& file);
+// Opens `path` (UTF-8 on Windows, bytes elsewhere) for reading; false, and why in `failure`,
+// when it does not open or is a directory.
+bool OpenFile(const char* path, OpenedFile& file, OpenFailure& failure);
 void CloseFile(std::intptr_t handle);
 
 // Each read returns the bytes read, 0 at the end of the file, or -1 when the read failed.

@@ -38,9 +38,11 @@ bool Identify(HANDLE handle, FileIdentity& identity) {
 
 // Paths travel as UTF-8 and become UTF-16 only here, so that every name the file system can hold
 // opens, whatever the system's code page; in full form, so that a long path is no limit.
-bool OpenFile(const char* path, OpenedFile& file) {
+bool OpenFile(const char* path, OpenedFile& file, OpenFailure& failure) {
   std::wstring wide;
   if (!SystemPath(path, wide)) {
+    // Not UTF-8: no name of the file system.
+    failure = {OpenFailure::Kind::kSystem, ERROR_INVALID_NAME};
     return false;
   }
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
@@ -48,6 +50,13 @@ bool OpenFile(const char* path, OpenedFile& file) {
       wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    failure = {OpenFailure::Kind::kSystem, static_cast<int>(GetLastError())};
+    // A folder does not open here, and reads as a refusal.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (failure.error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      failure = {OpenFailure::Kind::kFolder, 0};
+    }
     return false;
   }
   file.handle = reinterpret_cast<std::intptr_t>(handle);
@@ -61,6 +70,7 @@ bool OpenFile(const char* path, OpenedFile& file) {
   // A file that cannot be told apart from others could not be kept from being replaced. A pipe
   // needs no identity: no file name leads to it.
   if (file.can_seek && !file.identified) {
+    failure = {OpenFailure::Kind::kSystem, static_cast<int>(GetLastError())};
     system_calls.close_handle(handle);
     return false;
   }

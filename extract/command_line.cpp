@@ -35,6 +35,10 @@ bool AsksForTheVersion(const char* word) {
   return word != nullptr && (std::strcmp(word, "--version") == 0 || std::strcmp(word, "-V") == 0);
 }
 
+bool AsksForHelp(const char* word) {
+  return word != nullptr && (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0);
+}
+
 const char* Version() {
   return D88CUT_VERSION;
 }
@@ -47,12 +51,14 @@ bool WaitsBeforeClosing(const ProgramStart& start) {
 }
 
 int ExtractionRun(Console& console, int argc, const char* const argv[]) {
-  Run run(console, false, argc == 2 && AsksForTheVersion(argv[1]) ? Version() : nullptr);
+  const bool one_word = argc == 2;
+  Run run(console, false, one_word && AsksForTheVersion(argv[1]) ? Version() : nullptr,
+          one_word && AsksForHelp(argv[1]));
   const RunAccount& account = run.Extract(argc, argv);
   // --help, -h and the like are paths too (a D88 file may have such a name), but one that
   // cannot be opened was most likely meant as a question.
   if (!account.usage_error && !account.opened && !account.version_answered &&
-      LooksLikeAnOption(argv[1])) {
+      !account.help_answered && LooksLikeAnOption(argv[1])) {
     console.Print(stderr, kUsageFormat, ProgramName(argc, argv));
   }
   return ExitStatus(account);

@@ -19,6 +19,8 @@ bool LooksLikeAnOption(const char* word);
 
 // True for --version and -V, which, as a path that cannot be opened, ask for the version.
 bool AsksForTheVersion(const char* word);
+// True for --help and -h, which, as a path that cannot be opened, ask for a short help.
+bool AsksForHelp(const char* word);
 // The program's version, as CMake's project has it: "1.0.0".
 const char* Version();
 

@@ -32,7 +32,8 @@ std::string Hex(std::uint64_t value) {
   return digits;
 }
 
-Message Expand(const char* format, const char* name, const PrintNumbers& numbers) {
+Message Expand(const char* format, const char* name, const PrintNumbers& numbers,
+               const char* word) {
   Message message;
   std::string* text = &message.before;
   int next_number = 0;
@@ -40,6 +41,9 @@ Message Expand(const char* format, const char* name, const PrintNumbers& numbers
     if (at[0] == '%' && at[1] == 's') {
       message.name = name;
       text = &message.after;
+      ++at;
+    } else if (at[0] == '%' && at[1] == 'w') {
+      *text += word;
       ++at;
     } else if (at[0] == '%' && at[1] == 'd' && next_number < kPrintNumbers) {
       *text += std::to_string(numbers[static_cast<std::size_t>(next_number++)]);
@@ -66,7 +70,7 @@ std::FILE* StreamFile(MessageStream stream) {
 }
 
 Message Compose(const MessageEntry& entry) {
-  return Expand(entry.format, entry.name.c_str(), entry.numbers);
+  return Expand(entry.format, entry.name.c_str(), entry.numbers, entry.word);
 }
 
 std::string PipeBytes(const MessageEntry& entry) {
@@ -74,7 +78,7 @@ std::string PipeBytes(const MessageEntry& entry) {
 }
 
 bool Console::Write(std::FILE* stream, const char* format, const char* name,
-                    const PrintNumbers& numbers) {
+                    const PrintNumbers& numbers, const char* word) {
   // A message without a name or a number is its own bytes where no console takes it, and asks
   // for no memory: the one that says memory ran out must get out where an address-space limit
   // leaves none for an exception either.
@@ -83,7 +87,7 @@ bool Console::Write(std::FILE* stream, const char* format, const char* name,
     return std::fwrite(format, 1, length, stream) == length;
   }
   try {
-    const Message message = Expand(format, name, numbers);
+    const Message message = Expand(format, name, numbers, word);
     switch (text_.Write(stream, message)) {
       case ConsoleWrite::kWritten:
         return true;
@@ -104,9 +108,9 @@ bool Console::Write(std::FILE* stream, const char* format, const char* name,
 }
 
 bool Console::Say(std::FILE* stream, const char* format, const char* name,
-                  const PrintNumbers& numbers) {
+                  const PrintNumbers& numbers, const char* word) {
   StreamState& state = StateOf(stream);
-  if (!Write(stream, format, name, numbers) || state.missing) {
+  if (!Write(stream, format, name, numbers, word) || state.missing) {
     state.failed = true;
     return false;
   }
@@ -119,14 +123,15 @@ void Console::Print(std::FILE* stream, const char* format, const char* name, std
 }
 
 bool Console::Print(const MessageEntry& entry) {
-  return Print(StreamFile(entry.stream), entry.format, entry.name.c_str(), entry.numbers);
+  return Print(StreamFile(entry.stream), entry.format, entry.name.c_str(), entry.numbers,
+               entry.word);
 }
 
 bool Console::Print(std::FILE* stream, const char* format, const char* name,
-                    const PrintNumbers& numbers) {
+                    const PrintNumbers& numbers, const char* word) {
   // A flush that fails leaves the stream's error flag set, which the end of the process checks.
   std::fflush(stream == stdout ? stderr : stdout);
-  return Say(stream, format, name, numbers);
+  return Say(stream, format, name, numbers, word);
 }
 
 void Console::OpenStandardStreams() {

@@ -66,6 +66,8 @@ struct MessageEntry {
   MessageFields fields{};
   // The whole message reached its stream; not where memory ran out for it, or the stream failed.
   bool reached = true;
+  // What "%w" stands for: a word of the tool's own, ASCII (the name of a system's error).
+  const char* word = "";
 };
 
 std::FILE* StreamFile(MessageStream stream);
@@ -95,8 +97,10 @@ class Console {
   // flushed first, so that lines keep their order when both streams go to one place.
   void Print(std::FILE* stream, const char* format, const char* name = "", std::int64_t first = 0,
              std::int64_t second = 0, std::int64_t third = 0, std::int64_t fourth = 0);
-  // The same with the numbers given together; whether the whole message reached its stream.
-  bool Print(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
+  // The same with the numbers given together, and `word` for a "%w" (a system's name of an
+  // error); whether the whole message reached its stream.
+  bool Print(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers,
+             const char* word = "");
   // Writes the entry to its stream, as Print does; whether the whole message reached it.
   bool Print(const MessageEntry& entry);
 
@@ -114,9 +118,11 @@ class Console {
 
   StreamState& StateOf(const std::FILE* stream) { return stream == stderr ? error_ : output_; }
   // Writes the message and notes whether it reached anyone; whether it did.
-  bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
+  bool Say(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers,
+           const char* word = "");
   // True when the whole message went out.
-  bool Write(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers);
+  bool Write(std::FILE* stream, const char* format, const char* name, const PrintNumbers& numbers,
+             const char* word);
 
   StreamState output_;
   StreamState error_;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "d88/d88_header.h"
+#include "extract/failure_cause.h"
 #include "extract/messages.h"
 #include "extract/output_file.h"
 #include "extract/sha1.h"
@@ -70,6 +71,55 @@ WriteOutcome Decide(StopReason stop) {
   return WriteOutcome::kWritten;
 }
 
+// Why an output was not written: what the name is, or what the system said.
+FailureCause WriteCause(const WrittenFile& written) {
+  using Kind = NameFacts::Kind;
+  switch (written.result) {
+    case WriteResult::kWritten:
+      return {};
+    case WriteResult::kProtected:
+      return {Cause::kTheD88File, 0};
+    case WriteResult::kNotAFile:
+      switch (written.facts.kind) {
+        case Kind::kFolder:
+          return {Cause::kFolder, 0};
+        case Kind::kFifo:
+          return {Cause::kFifo, 0};
+        case Kind::kSocket:
+          return {Cause::kSocket, 0};
+        default:
+          return {Cause::kDevice, 0};
+      }
+    case WriteResult::kCannotWrite:
+      break;
+  }
+  if (written.error == 0) {
+    return {};
+  }
+  const Cause said = CauseOfError(written.error);
+  // A file there that the look found the user may not write is read-only; a read-only file
+  // system, or another error of that look, is said as itself.
+  if (AsksWhetherWritable(written.facts) && !written.facts.writable &&
+      said == Cause::kNoPermission) {
+    return {Cause::kReadOnly, written.error};
+  }
+  return {said, written.error};
+}
+
+FailureCause OpenCause(const d88::OpenFailure& failure) {
+  switch (failure.kind) {
+    case d88::OpenFailure::Kind::kNone:
+      break;
+    case d88::OpenFailure::Kind::kSystem:
+      return {CauseOfError(failure.error), failure.error};
+    case d88::OpenFailure::Kind::kFolder:
+      return {Cause::kFolder, 0};
+    case d88::OpenFailure::Kind::kTooLong:
+      return {Cause::kTooLong, 0};
+  }
+  return {};
+}
+
 }  // namespace
 
 const char* ProgramName(int argc, const char* const argv[]) {
@@ -99,18 +149,22 @@ bool Run::Open(const char* path) {
   buffer_.reset(static_cast<std::uint8_t*>(platform::allocate_buffer(kWorkBufferSize)));
   if (buffer_ == nullptr) {
     AccountFailed();
-    printer_.NotOpened();
+    printer_.NotOpened(path);
     return false;
   }
   d88::Outcome opened = d88::Outcome::kWhole;
   if (!reader_.Open(path, &opened)) {
     RecordFailure(opened);
-    // Asked by the same rule as --help, but answered alone, as a question that was meant.
+    // A question that was meant, answered alone.
     account_.version_answered = version_answer_ != nullptr && !account_.out_of_memory;
+    account_.help_answered = help_answer_ && !account_.out_of_memory;
     if (account_.version_answered) {
       printer_.Version(version_answer_);
+    } else if (account_.help_answered) {
+      printer_.Help(program_);
     } else {
-      printer_.NotOpened();
+      account_.open_cause = OpenCause(reader_.WhyNotOpened());
+      printer_.NotOpened(path);
     }
     return false;
   }
@@ -120,6 +174,9 @@ bool Run::Open(const char* path) {
   RecordFailure(opened);
   printer_.Failures();
   account_.not_a_d88_file = !CanBeD88File();
+  d88::Outcome looked = d88::Outcome::kWhole;
+  account_.unread_from = reader_.UnreadFrom(&looked);
+  RecordFailure(looked);
   Reserve(account_.images, static_cast<std::size_t>(reader_.ImageCount()));
   return true;
 }
@@ -260,6 +317,7 @@ Run::CutWrite Run::WriteCut(const char* name, int skip, int kept) {
   WrittenFile written =
       WriteOutputFile(name, bytes, static_cast<std::size_t>(kept), reader_.Identity());
   write.write = FromWriteResult(written.result);
+  write.cause = WriteCause(written);
   write.left_behind = written.left.any;
   write.left_behind_name = std::move(written.left.name);
   if (write.write == WriteOutcome::kWritten) {
@@ -297,6 +355,7 @@ const FileAccount& Run::CutFile(const char* name, const Extent& extent, int skip
     file.left_behind = write.left_behind;
     file.left_behind_name = std::move(write.left_behind_name);
     file.sha1 = write.sha1;
+    file.cause = write.cause;
     printer_.FileWritten(file);
   }
   return Keep(std::move(file));
@@ -359,6 +418,7 @@ const RunAccount& Run::Extract(int argc, const char* const argv[]) {
     printer_.Usage(ProgramName(argc, argv));
     return account_;
   }
+  program_ = ProgramName(argc, argv);
   if (!Open(argv[1])) {
     return account_;
   }

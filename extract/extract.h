@@ -13,6 +13,7 @@
 #include "d88/d88_image.h"
 #include "extract/catalogue.h"
 #include "extract/console.h"
+#include "extract/messages.h"
 #include "extract/run_account.h"
 #include "extract/run_printer.h"
 #include "extract/sha1.h"
@@ -29,11 +30,14 @@ class Run {
   // page's map).
   // With `version_answer`, a path that cannot be opened is answered with that version on standard
   // output instead of the message that it cannot be opened, and the run ends as a success: how
-  // the command line answers --version.
+  // the command line answers --version. With `help_answer`, it is answered so with a short help:
+  // how the command line answers --help.
   // Its messages go to `console`.
-  explicit Run(Console& console, bool describe_tracks = false, const char* version_answer = nullptr)
+  explicit Run(Console& console, bool describe_tracks = false, const char* version_answer = nullptr,
+               bool help_answer = false)
       : describe_tracks_(describe_tracks),
         version_answer_(version_answer),
+        help_answer_(help_answer),
         printer_(console, account_) {}
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -43,7 +47,7 @@ class Run {
   const RunAccount& Extract(int argc, const char* const argv[]);
 
   // The steps of a run, for a test to take one at a time. Opens the D88 file; false, said on the
-  // console, when it cannot be opened.
+  // console with its cause, when it cannot be opened.
   bool Open(const char* path);
   // Makes image `index` current and starts its account; says whether the file ends inside it.
   void SelectImage(int index);
@@ -74,6 +78,7 @@ class Run {
     bool left_behind = false;
     std::string left_behind_name;
     std::optional<Sha1Digest> sha1;
+    FailureCause cause;
   };
   CutRead ReadCut(const Extent& extent, int skip);
   CutWrite WriteCut(const char* name, int skip, int kept);
@@ -92,6 +97,8 @@ class Run {
 
   bool describe_tracks_;
   const char* version_answer_;
+  bool help_answer_;
+  const char* program_ = kDefaultProgramName;  // as the help's usage line names it
   d88::D88Image reader_;
   std::unique_ptr<std::uint8_t, platform::BufferRelease> buffer_;
   RunAccount account_;
@@ -105,8 +112,8 @@ const char* ProgramName(int argc, const char* const argv[]);
 
 // The command line's run on its words (see Run::Extract), saying on `console` what it does; returns
 // its exit status. Reads only what its cuts need. A path that cannot be opened is answered with the
-// version for --version and -V, and with the usage line too for another word that reads as an
-// option (command_line.h).
+// version for --version and -V, with a short help for --help and -h, and with the usage line too
+// for another word that reads as an option (command_line.h).
 int ExtractionRun(Console& console, int argc, const char* const argv[]);
 
 // The run on the process's own command line, as main has it. On Windows the words are taken

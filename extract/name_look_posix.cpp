@@ -28,7 +28,13 @@ NameFacts::Kind KindOf(mode_t mode) {
   if (S_ISREG(mode)) {
     return NameFacts::Kind::kFile;
   }
-  return S_ISDIR(mode) ? NameFacts::Kind::kFolder : NameFacts::Kind::kSpecial;
+  if (S_ISDIR(mode)) {
+    return NameFacts::Kind::kFolder;
+  }
+  if (S_ISFIFO(mode)) {
+    return NameFacts::Kind::kFifo;
+  }
+  return S_ISSOCK(mode) ? NameFacts::Kind::kSocket : NameFacts::Kind::kDevice;
 }
 
 // Whether the regular file that `name` leads to, seen as `status`, holds the bytes of the file to
@@ -146,6 +152,7 @@ WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& l
     // a loop of links) leads nowhere, and goes as any link does.
     const bool nowhere = errno == ENOENT || (facts.link && (errno == ENOTDIR || errno == ELOOP));
     facts.kind = nowhere ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
+    look.facts = facts;
     return MayReplace(facts);
   }
   facts.kind = KindOf(status.st_mode);
@@ -162,6 +169,7 @@ WriteResult LookAt(const char* name, const platform::FileIdentity* keep, Look& l
     facts.writable = calls.access(name, W_OK) == 0;
   }
   const WriteResult result = MayReplace(facts);
+  look.facts = facts;
   if (result == WriteResult::kWritten && !facts.link) {
     look.mode = status.st_mode & kPermissionBits;
     look.regular = true;

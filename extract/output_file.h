@@ -43,7 +43,9 @@ struct NameFacts {
     kAbsent,   // nothing is there, or a link that leads nowhere
     kFile,     // a regular file
     kFolder,
-    kSpecial,  // a FIFO, a socket or a device
+    kFifo,
+    kSocket,
+    kDevice,
   };
   Kind kind = Kind::kUnknown;  // of the name, or of what the link that it is leads to
   bool link = false;           // a symbolic link, replaced rather than written through
@@ -103,6 +105,10 @@ struct Leftover {
 struct WrittenFile {
   WriteResult result = WriteResult::kCannotWrite;
   Leftover left;
+  // Why not, for the messages: what the look at the name found, and the system's error code
+  // (errno; GetLastError on Windows) where it refused or failed.
+  NameFacts facts;
+  int error = 0;
 };
 
 // Writes `size` bytes to the file `name` (UTF-8 on Windows, bytes elsewhere). `keep`, when not

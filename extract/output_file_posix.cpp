@@ -204,7 +204,9 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   Look first;
   WriteResult& result = written.result;
   result = LookAt(name, keep, first);
+  written.facts = first.facts;
   if (result != WriteResult::kWritten) {
+    written.error = errno;
     return written;
   }
   result = WriteResult::kCannotWrite;
@@ -225,6 +227,8 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
       result = write_new_named();
     }
   }
+  // What failed last said why, and what came after it, if anything, succeeded.
+  written.error = result == WriteResult::kCannotWrite ? errno : 0;
   SetFileInProgress(nullptr);
   return written;
 }

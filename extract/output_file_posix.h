@@ -20,6 +20,7 @@ struct Look {
   bool exists = false;
   mode_t mode = 0;       // the permission bits of the regular file it replaces
   bool regular = false;  // a regular file of its own, not a link, which may be replaced
+  NameFacts facts;       // what the look found, for the message that says why not
   dev_t device = 0;
   ino_t index = 0;
   off_t size = 0;

@@ -53,6 +53,7 @@ struct Look {
   WriteResult result = WriteResult::kCannotWrite;
   bool exists = false;
   DWORD attributes = 0;
+  NameFacts facts;
 };
 
 std::uint64_t IndexOf(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -198,21 +199,27 @@ Look LookAt(const char* narrow, const std::wstring& name, const platform::FileId
     const DWORD error = GetLastError();
     const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     facts.kind = missing ? NameFacts::Kind::kAbsent : NameFacts::Kind::kUnknown;
-    return {MayReplace(facts), false, 0};
+    return {MayReplace(facts), false, 0, facts};
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = Inform(file, info);
+  const DWORD info_error = GetLastError();  // what a failed look says, for the message
   // FILE_TYPE_UNKNOWN is also what a failed call returns; only its error tells them apart.
   SetLastError(NO_ERROR);
   const DWORD type = calls.get_file_type(file);
   const bool typed = type != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
   calls.close_handle(file);
+  if (!known) {
+    SetLastError(info_error);
+  }
   if (known && typed) {
     // The open followed a link to what it leads to, so the name is judged as that file.
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       facts.kind = NameFacts::Kind::kFolder;
     } else {
-      facts.kind = type == FILE_TYPE_DISK ? NameFacts::Kind::kFile : NameFacts::Kind::kSpecial;
+      facts.kind = type == FILE_TYPE_DISK   ? NameFacts::Kind::kFile
+                   : type == FILE_TYPE_PIPE ? NameFacts::Kind::kFifo
+                                            : NameFacts::Kind::kDevice;
     }
     facts.keep = SameFile(info, keep);
     // A read-only file stays refused, as a write in place would have been.
@@ -226,7 +233,7 @@ Look LookAt(const char* narrow, const std::wstring& name, const platform::FileId
       facts.kind = NameFacts::Kind::kUnknown;
     }
   }
-  return {MayReplace(facts), true, info.dwFileAttributes};
+  return {MayReplace(facts), true, info.dwFileAttributes, facts};
 }
 
 // The attributes a replaced file keeps that a new one lacks. Read-only is not among them (such a
@@ -324,7 +331,7 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 }
 
 WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t size,
-                        const platform::FileIdentity* keep) {
+                        NameFacts& facts, const platform::FileIdentity* keep) {
   const platform::SystemCalls& calls = platform::system_calls;
   std::string narrow;
   std::wstring final_name;
@@ -348,6 +355,7 @@ WriteResult WriteLocked(const char* name, const std::uint8_t* data, std::size_t 
   Look look;
   if (WriteAll(file, data, size)) {
     look = LookAt(name, final_name, keep);
+    facts = look.facts;
   }
   WriteResult result = look.result;
   if (result == WriteResult::kWritten && look.exists && !CarryAttributes(file, look.attributes)) {
@@ -378,7 +386,9 @@ WrittenFile WriteOutputFile(const char* name, const std::uint8_t* data, std::siz
   CatchEndingSignals();
   const EndingHold hold;
   WrittenFile written;
-  written.result = WriteLocked(name, data, size, keep);
+  written.result = WriteLocked(name, data, size, written.facts, keep);
+  written.error =
+      written.result == WriteResult::kCannotWrite ? static_cast<int>(GetLastError()) : 0;
   return written;
 }
 

@@ -34,7 +34,7 @@ bool Sound(const FileAccount& file) {
 }
 
 int ExitStatus(const RunAccount& account) {
-  if (account.version_answered) {
+  if (account.version_answered || account.help_answered) {
     return kExitOk;
   }
   if (account.usage_error || !account.opened) {
@@ -42,6 +42,10 @@ int ExitStatus(const RunAccount& account) {
   }
   // Even with every file whole, a failed read may have hidden images or sectors.
   if (account.read_failed || account.out_of_memory) {
+    return kExitIncomplete;
+  }
+  // The images past the last one read may hold a disk that goes uncut.
+  if (account.unread_from >= 0 && !account.not_a_d88_file) {
     return kExitIncomplete;
   }
   const bool sound = std::all_of(

@@ -15,6 +15,7 @@
 #include "d88/d88_image.h"
 #include "extract/catalogue.h"
 #include "extract/console.h"
+#include "extract/failure_cause.h"
 #include "extract/sha1.h"
 
 namespace extract {
@@ -57,6 +58,8 @@ struct FileAccount {
   bool left_behind = false;
   std::string left_behind_name;
   std::optional<Sha1Digest> sha1;  // of the bytes written; none when the file was not written
+  // Why it was not written, when it could not be (kCannotWrite, kNotAFile, kTheD88File).
+  FailureCause cause;
 };
 
 // Whether sector `i` of the file's run went into the file: read whole, and not wholly inside the
@@ -113,17 +116,23 @@ struct ImageAccount {
 struct RunAccount {
   bool usage_error = false;
   bool opened = false;  // false: the D88 file could not be opened
+  // Why not, when the system refused or the reader found what it cannot read (not for memory).
+  FailureCause open_cause;
   // Failures of the D88 file during the run: a read that failed, memory that ran out (for the
   // reader or for the account itself).
   bool read_failed = false;
   bool out_of_memory = false;
-  // A path that could not be opened, answered with the version instead (see Run).
+  // A path that could not be opened, answered with the version or the help instead (see Run).
   bool version_answered = false;
+  bool help_answered = false;
   // Neither the first image's header nor any label says the file is a D88 file (and no failed
   // read left it open): its images' sizes are whatever its bytes spell, and go unsaid.
   bool not_a_d88_file = false;
   bool known = false;  // an image was recognised
   int images_looked_at = 0;
+  // Where the file goes on past the most images the tool reads (d88::kMaxImages), unread; -1
+  // where it does not.
+  std::int64_t unread_from = -1;
   std::vector<ImageAccount> images;
   // What the run said, in the order said.
   std::vector<MessageEntry> messages;
@@ -136,7 +145,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 // The run completed, but a file came out short or could not be written, a read of the D88 file
 // failed, memory ran out, the dump flags a sector that went into a file, an image is cut short,
-// or a message could not be written.
+// the file goes on past the most images the tool reads, or a message could not be written.
 inline constexpr int kExitIncomplete = 2;
 
 // The exit status of the run the account tells of; a message that could not be written is the

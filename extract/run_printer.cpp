@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "d88/file_reader.h"
 #include "d88/sector_status.h"
 #include "extract/console.h"
+#include "extract/failure_cause.h"
 #include "extract/messages.h"
 #include "platform/memory.h"
 
@@ -63,6 +65,39 @@ const char* ReadErrorFormat(std::uint8_t status) {
   }
 }
 
+// What a cause reads as, for the D88 file that could not be opened and for an output that could
+// not be written; null where the cause does not arise, or is said as the system's error.
+struct CauseFormats {
+  Cause cause;
+  const char* opening;
+  const char* writing;
+};
+
+constexpr CauseFormats kCauseFormats[] = {
+    {Cause::kMissing, kOpenMissingFormat, kWriteMissingFormat},
+    {Cause::kFolder, kFolderFormat, kFolderFormat},
+    {Cause::kFifo, nullptr, kWriteFifoFormat},
+    {Cause::kSocket, nullptr, kWriteSocketFormat},
+    {Cause::kDevice, nullptr, kWriteDeviceFormat},
+    {Cause::kTheD88File, nullptr, kWriteTheD88FileFormat},
+    {Cause::kReadOnly, nullptr, kWriteReadOnlyFormat},
+    {Cause::kTooLong, kOpenTooLongFormat, nullptr},
+    {Cause::kReadOnlyFileSystem, nullptr, kWriteReadOnlyFileSystemFormat},
+    {Cause::kNoSpace, nullptr, kWriteNoSpaceFormat},
+    {Cause::kFileTooLarge, nullptr, kWriteFileTooLargeFormat},
+    {Cause::kNoPermission, kOpenNoPermissionFormat, kWriteNoPermissionFormat},
+    {Cause::kNameTooLong, kNameTooLongFormat, kNameTooLongFormat},
+};
+
+const char* CauseFormat(Cause cause, bool opening) {
+  for (const CauseFormats& row : kCauseFormats) {
+    if (row.cause == cause) {
+      return opening ? row.opening : row.writing;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // A message said, of which the account keeps no entry: the count tells of it.
@@ -71,13 +106,14 @@ void RunPrinter::Lost() {
 }
 
 void RunPrinter::Say(MessageStream stream, const char* key, const char* format, const char* name,
-                     const PrintNumbers& numbers, const MessageFields& fields) {
+                     const PrintNumbers& numbers, const MessageFields& fields, const char* word) {
   MessageEntry entry{stream, key, format, {}, numbers, fields};
+  entry.word = word;
   try {
     entry.name = name;
   } catch (const std::bad_alloc&) {
     // No room for a copy of a long name (a hidden one, say): said all the same, without an entry.
-    console_.Print(StreamFile(stream), format, name, numbers);
+    console_.Print(StreamFile(stream), format, name, numbers, word);
     Lost();
     return;
   }
@@ -122,12 +158,42 @@ void RunPrinter::Usage(const char* program) {
   Say(kError, "usage", kUsageFormat, program, {}, {NameField("program")});
 }
 
-void RunPrinter::NotOpened() {
+void RunPrinter::NotOpened(const char* path) {
   if (account_.out_of_memory) {
     Say(kError, "out_of_memory", kOutOfMemory);
-  } else {
-    Say(kError, "cannot_open", kCannotOpen);
+    return;
   }
+  Say(kError, "cannot_open", kCannotOpen);
+  if (account_.open_cause.cause != Cause::kNone) {
+    SayCause("open_failure_cause", path, account_.open_cause, true);
+  }
+}
+
+void RunPrinter::SayCause(const char* key, const char* name, const FailureCause& cause,
+                          bool opening) {
+  const char* format = CauseFormat(cause.cause, opening);
+  const MessageField file = NameField("file");
+  if (format != nullptr) {
+    const std::int64_t limit = cause.cause == Cause::kTooLong ? d88::FileReader::kMaxStreamSize : 0;
+    Say(kError, key, format, name, {limit}, {file, WordField("cause", CauseWord(cause.cause))});
+    return;
+  }
+  // The rest in the system's words: its name of the error, or its number.
+  const char* error_name = ErrorName(cause.error);
+  const MessageField error = NumberField("error", cause.error);
+  if (error_name != nullptr) {
+    Say(kError, opening ? "open_failure_system_error" : "write_failure_system_error",
+        opening ? kOpenSystemErrorFormat : kWriteSystemErrorFormat, name, {},
+        {file, error, WordField("error_name", error_name)}, error_name);
+  } else {
+    Say(kError, opening ? "open_failure_error_number" : "write_failure_error_number",
+        opening ? kOpenSystemErrorNumberFormat : kWriteSystemErrorNumberFormat, name, {cause.error},
+        {file, error});
+  }
+}
+
+void RunPrinter::Help(const char* program) {
+  Say(kOutput, "help", kHelpFormat, program, {}, {NameField("program")});
 }
 
 void RunPrinter::Failures() {
@@ -178,9 +244,13 @@ void RunPrinter::FileWritten(const FileAccount& file) {
   if (file.kept < file.length) {
     Say(kError, "short_read", kShortReadFormat, name, {file.length, file.kept},
         {NameField("file"), NumberField("length", file.length), NumberField("kept", file.kept)});
+    SayStop(file);
   }
   if (file.write != WriteOutcome::kWritten) {
     Say(kError, "cannot_write", kCannotWriteFormat, name, {}, {NameField("file")});
+    if (file.cause.cause != Cause::kNone) {
+      SayCause("write_failure_cause", name, file.cause, false);
+    }
   }
   // Whatever stays under a hidden name is said by that name, never left in silence.
   if (file.left_behind) {
@@ -189,8 +259,33 @@ void RunPrinter::FileWritten(const FileAccount& file) {
   }
 }
 
+void RunPrinter::SayStop(const FileAccount& file) {
+  if (file.sectors.empty() ||
+      (file.stop != StopReason::kMissing && file.stop != StopReason::kShort)) {
+    return;
+  }
+  const SectorUse& at = file.sectors.back();
+  const MessageField file_field = NameField("file");
+  const MessageField c = NumberField("c", at.c);
+  const MessageField h = NumberField("h", at.h);
+  const MessageField r = NumberField("r", at.r);
+  if (file.stop == StopReason::kMissing) {
+    Say(kError, "stopped_at_missing_sector", kSectorMissingFormat, file.name.c_str(),
+        {at.c, at.h, at.r}, {file_field, c, h, r});
+  } else {
+    Say(kError, "stopped_at_short_sector", kSectorShortFormat, file.name.c_str(),
+        {at.c, at.h, at.r, at.data_size},
+        {file_field, c, h, r, NumberField("data_size", at.data_size)});
+  }
+}
+
 void RunPrinter::End() {
   Failures();
+  if (account_.unread_from >= 0 && !account_.not_a_d88_file) {
+    Say(kError, "images_past_limit", kImagesPastLimitFormat, "",
+        {d88::kMaxImages, account_.unread_from},
+        {NumberField("images", d88::kMaxImages), NumberField("unread_from", account_.unread_from)});
+  }
   // A failed read may have hidden the disk; the failure has been said.
   if (!account_.known && !account_.read_failed && !account_.out_of_memory) {
     if (account_.not_a_d88_file) {

@@ -25,6 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// MB100 of the short Disk B: it reads nothing, and stops at its first sector, which is missing.
+const char kShortMB100Text[] =
+    "MB100 は 256 バイト中 0 バイトしか読めませんでした.\n"
+    "MB100 はセクタ C 29 H 1 R 1 がないので, そこで終わりました.\n";
+std::string ShortMB100() {
+  return ShortRead("MB100", 256, 0) + StoppedAtMissing("MB100", 29, 1, 1);
+}
+
 // A stream whose read fails after it has given its bytes (a terminal that hangs up gives EIO):
 // the tool cuts what came, says once that a read failed, however many look-ups come short
 // after it, and ends with status 2.
@@ -37,7 +45,9 @@ TEST_F(EndToEnd, AStreamThatFailsIsCutAsFarAsItCame) {
   EXPECT_EQ(run.out, kUserDisk + kDiskB + Cutting(kDiskBFiles));
   std::string err = kCannotRead;
   for (const ExpectedFile& file : kDiskBFiles) {
-    err += ShortRead(file.name, static_cast<int>(Contents(file).size()), 0);
+    const Span& first = file.spans.front();
+    err += ShortRead(file.name, static_cast<int>(Contents(file).size()), 0) +
+           StoppedAtMissing(file.name, first.slot >> 1, first.slot & 1, first.first);
   }
   EXPECT_EQ(run.err, err);
 }
@@ -121,7 +131,7 @@ TEST_F(EndToEnd, APipeIsReadUpTo256MiB) {
   const RunResult beyond = RunTool({"/dev/stdin"}, beyond_dir.path(), options);
   EXPECT_EQ(beyond.status, 1);
   EXPECT_EQ(beyond.out, "");
-  EXPECT_EQ(beyond.err, kCannotOpen);
+  EXPECT_EQ(beyond.err, kCannotOpen + TooLongToRead("/dev/stdin", std::int64_t{256} * 1024 * 1024));
   EXPECT_TRUE(ListDir(beyond_dir.path()).empty());
 }
 
@@ -197,19 +207,20 @@ TEST_F(OnATerminal, StandardOutputReadsAsUtf8) {
   const RunResult run = RunOn(ShortDiskB(), Terminal(true, "C.UTF-8"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
-  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+  EXPECT_EQ(run.err, ShortMB100());
 }
 
 TEST_F(OnATerminal, StandardErrorReadsAsUtf8) {
   const RunResult run = RunOn(ShortDiskB(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kDiskB + CuttingB());
-  EXPECT_EQ(run.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
-                           ShortRead("MB100", 256, 0)));
+  EXPECT_EQ(run.err, Shown(kShortMB100Text, ShortMB100()));
 
   const RunResult missing = RunTool({"missing.d88"}, dir_.path(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, Shown("ファイルをオープンできません.\n", kCannotOpen));
+  EXPECT_EQ(missing.err, Shown("ファイルをオープンできません.\n"
+                               "missing.d88 というファイルはありません.\n",
+                               kCannotOpen + NoSuchFile("missing.d88")));
   const RunResult usage = RunTool({}, dir_.path(), Terminal(false, "C.UTF-8"));
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.err, TerminalLines("Usage: " + ToolPath() + " [d88file]\n"));
@@ -224,7 +235,7 @@ TEST_F(OnATerminal, PipesGetTheBytesInAUtf8Locale) {
   const RunResult run = RunOn(ShortDiskB(), options);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, kDiskB + CuttingB());
-  EXPECT_EQ(run.err, ShortRead("MB100", 256, 0));
+  EXPECT_EQ(run.err, ShortMB100());
 }
 
 // The messages about the dump's health, as a person reads them.
@@ -282,15 +293,14 @@ TEST_F(OnATerminal, TheCLocaleIsTakenForUtf8) {
     const RunResult out = RunOn(ShortDiskB(), Terminal(true, locale));
     EXPECT_EQ(out.out, Shown("Disk B を認識しました.\n" + CuttingB(), kDiskB + CuttingB()));
     const RunResult err = RunOn(ShortDiskB(), Terminal(false, locale));
-    EXPECT_EQ(err.err, Shown("MB100 は 256 バイト中 0 バイトしか読めませんでした.\n",
-                             ShortRead("MB100", 256, 0)));
+    EXPECT_EQ(err.err, Shown(kShortMB100Text, ShortMB100()));
     RunOptions piped;
     piped.out = Output::kPipe;
     piped.err = Output::kPipe;
     piped.environment = {std::string("LC_ALL=") + locale};
     const RunResult pipe = RunOn(ShortDiskB(), piped);
     EXPECT_EQ(pipe.out, kDiskB + CuttingB());
-    EXPECT_EQ(pipe.err, ShortRead("MB100", 256, 0));
+    EXPECT_EQ(pipe.err, ShortMB100());
   }
 }
 
@@ -326,7 +336,7 @@ TEST_F(OnATerminal, ALocaleWithoutJapaneseGetsTheBytes) {
     EXPECT_EQ(RunOn(ShortDiskB(), out).out, TerminalLines(kDiskB + CuttingB()));
     RunOptions err = Terminal(false, c.locale);
     err.environment.push_back("LOCPATH=" + at);
-    EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortRead("MB100", 256, 0)));
+    EXPECT_EQ(RunOn(ShortDiskB(), err).err, TerminalLines(ShortMB100()));
   }
   if (!unmade.empty()) {
     GTEST_SKIP() << "localedef cannot make these locales here:" << unmade;
@@ -467,7 +477,7 @@ TEST_F(EndToEnd, FullDiskIsReported) {
   fs::create_symlink("/dev/full", dir_ / "PSGPRG");
   const RunResult run = RunOn(LabelledDisk(kDiskALabel).Build());
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, CannotWrite("PSGPRG"));
+  EXPECT_EQ(run.err, CannotWrite("PSGPRG") + IsADevice("PSGPRG"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "PSGPRG"));
   EXPECT_TRUE(SameBytes(Contents("OPMPRG"), ReadFile(dir_ / "OPMPRG")));
 }
@@ -484,6 +494,7 @@ TEST_F(EndToEnd, AFileSizeLimitFailsTheLargerFilesOnly) {
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(CannotWrite("OPMPRG")), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(CannotWrite("MA001")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(PastTheFileSizeLimit("MA001")), std::string::npos) << run.err;
   EXPECT_EQ(ReadFile(dir_ / "OPMPRG"), ToBytes("an earlier copy"));
   EXPECT_FALSE(fs::exists(dir_ / "MA001"));
   EXPECT_TRUE(SameBytes(Contents("MA005"), ReadFile(dir_ / "MA005")));

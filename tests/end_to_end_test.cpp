@@ -43,17 +43,39 @@ TEST_F(EndToEnd, AnOptionThatCannotBeOpenedGetsTheUsageLine) {
     const char* word;
     bool usage;
   };
-  for (const Case& c : {Case{"--help", true}, Case{"-h", true}, Case{"-", true}, Case{"-?", true},
-                        Case{"/?", slash_question_is_an_option}, Case{"help", false},
-                        Case{"missing.d88", false}, Case{"x-h.d88", false}}) {
+  for (const Case& c : {Case{"-", true}, Case{"-?", true}, Case{"/?", slash_question_is_an_option},
+                        Case{"--helpme", true}, Case{"help", false}, Case{"missing.d88", false},
+                        Case{"x-h.d88", false}}) {
     SCOPED_TRACE(c.word);
     const RunResult run = RunTool({c.word}, dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
-    EXPECT_EQ(run.err, Lines(kCannotOpen + (c.usage ? usage : "")));
+    // Windows takes no "?" in a name.
+    const std::string cause = slash_question_is_an_option && c.word[1] == '?'
+                                  ? OpenSystemError(c.word, "ERROR_INVALID_NAME")
+                                  : NoSuchFile(c.word);
+    EXPECT_EQ(run.err, Lines(kCannotOpen + cause + (c.usage ? usage : "")));
     EXPECT_TRUE(ListDir(dir_.path()).empty());
   }
+}
+
+// --help and -h that cannot be opened answer with a short help on standard output, and status 0,
+// as --version does.
+TEST_F(EndToEnd, HelpIsAnsweredOnStandardOutput) {
+  for (const char* word : {"--help", "-h"}) {
+    SCOPED_TRACE(word);
+    const RunResult run = RunTool({word}, dir_.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Lines(Help(ToolPath())));
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(ListDir(dir_.path()).empty());
+  }
+  // Beside another word it is a usage error.
+  const RunResult two = RunTool({"--help", "disk.d88"}, dir_.path());
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.out, "");
+  EXPECT_EQ(two.err, Lines("Usage: " + ToolPath() + " [d88file]\n"));
 }
 
 // --version and -V that cannot be opened answer with the version alone on standard output, and
@@ -74,7 +96,10 @@ TEST_F(EndToEnd, TheVersionIsAskedLikeHelp) {
     const RunResult run = RunTool({word}, dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Lines(kCannotOpen + usage));
+    std::string err = kCannotOpen;
+    err += NoSuchFile(word);
+    err += usage;
+    EXPECT_EQ(run.err, Lines(err));
   }
   // Beside another word it is a usage error, as --help is.
   const RunResult two = RunTool({"--version", "disk.d88"}, dir_.path());
@@ -97,12 +122,18 @@ TEST_F(EndToEnd, AD88FileNamedLikeAnOptionIsCut) {
 // Nothing that cannot be read as a file of bytes is taken for an empty D88 file.
 TEST_F(EndToEnd, WhatCannotBeReadAsAFileCannotBeOpened) {
   fs::create_directory(dir_ / "folder.d88");
-  for (const char* path : {"missing.d88", "folder.d88", "."}) {
+  struct Case {
+    const char* path;
+    std::string cause;  // the line after the open failure, which names the file
+  };
+  for (const Case& c : {Case{"missing.d88", NoSuchFile("missing.d88")},
+                        Case{"folder.d88", IsAFolder("folder.d88")}, Case{".", IsAFolder(".")}}) {
+    const char* path = c.path;
     SCOPED_TRACE(path);
     const RunResult run = RunTool({path}, dir_.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, Lines(kCannotOpen));
+    EXPECT_EQ(run.err, Lines(kCannotOpen + c.cause));
     EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"folder.d88"});
   }
 }
@@ -226,11 +257,14 @@ TEST_F(EndToEnd, TheSameDiskTwiceIsCutTwiceTheLaterWinning) {
   ExpectFiles(kDiskBFiles);
 }
 
+// The Disk A after them is not cut, and that the file goes on is said: not a success.
 TEST_F(EndToEnd, OnlyTheFirstSixtyFourImagesAreExamined) {
   std::vector<Image> images(64, LabelOnly(kUserDiskLabel));
   images.push_back(LabelledDisk(kDiskALabel));
   const RunResult run = RunOn(Concat(images));
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 2);
+  const auto size = static_cast<std::int64_t>(LabelOnly(kUserDiskLabel).Build().size());
+  EXPECT_EQ(run.err, Lines(ImagesPastLimit(64, 64 * size)));
   std::string expected;
   for (int i = 0; i < 64; ++i) {
     expected += kUserDisk;
@@ -307,7 +341,9 @@ TEST_F(EndToEnd, ShortRunWritesOnlyWhatWasRead) {
   const RunResult run = RunOn(disk.Build());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles)));
-  EXPECT_EQ(run.err, Lines(ShortRead("MA001", 7680, 5120) + ShortRead("MA004", 4096, 0)));
+  // Each with the sector where it stopped: the missing slot 51 R5, the missing slot 69 R1.
+  EXPECT_EQ(run.err, Lines(ShortRead("MA001", 7680, 5120) + StoppedAtMissing("MA001", 25, 1, 5) +
+                           ShortRead("MA004", 4096, 0) + StoppedAtMissing("MA004", 34, 1, 1)));
 
   std::vector<ExpectedFile> expected = kDiskAFiles;
   for (ExpectedFile& file : expected) {
@@ -327,7 +363,8 @@ TEST_F(EndToEnd, UnwritableFileIsReported) {
   const RunResult run = RunOn(Concat({LabelledDisk(kDiskALabel), LabelledDisk(kDiskBLabel)}));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, Lines(kDiskA + Cutting(kDiskAFiles) + kDiskB + Cutting(kDiskBFiles)));
-  EXPECT_EQ(run.err, Lines(CannotWrite("OPMPRG") + CannotWrite("MB108")));
+  EXPECT_EQ(run.err, Lines(CannotWrite("OPMPRG") + IsAFolder("OPMPRG") + CannotWrite("MB108") +
+                           IsAFolder("MB108")));
   EXPECT_TRUE(fs::is_directory(dir_ / "OPMPRG"));
   EXPECT_TRUE(fs::is_empty(dir_ / "OPMPRG"));
   EXPECT_TRUE(SameBytes(Contents("PSGPRG"), ReadFile(dir_ / "PSGPRG")));
@@ -348,9 +385,9 @@ TEST_F(EndToEnd, BothStreamsTogetherKeepTheirOrder) {
   for (const ExpectedFile& file : kDiskAFiles) {
     expected += "cutting ... " + file.name + "\n";
     if (file.name == "PSGPRG") {
-      expected += CannotWrite("PSGPRG");
+      expected += CannotWrite("PSGPRG") + IsAFolder("PSGPRG");
     } else if (file.name == "MA004") {
-      expected += ShortRead("MA004", 4096, 0);
+      expected += ShortRead("MA004", 4096, 0) + StoppedAtMissing("MA004", 34, 1, 1);
     }
   }
   EXPECT_EQ(run.out, Lines(expected));
@@ -408,7 +445,7 @@ TEST(SameFile, TheD88FileIsNeverWrittenOver) {
     const RunResult run = RunTool({c.disk_name}, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, Lines(every_line));
-    EXPECT_EQ(run.err, Lines(CannotWrite(c.refused)));
+    EXPECT_EQ(run.err, Lines(CannotWrite(c.refused) + IsTheD88File(c.refused)));
     EXPECT_TRUE(SameBytes(d88, ReadFile(dir / c.disk_name)));
     std::vector<ExpectedFile> all = kDiskAFiles;
     all.insert(all.end(), kDiskBFiles.begin(), kDiskBFiles.end());
@@ -432,7 +469,8 @@ TEST_F(EndToEnd, FileNamesInAnyScriptOpen) {
     TempDir dir;
     const RunResult missing = RunTool({name}, dir.path());
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, Lines(kCannotOpen));
+    // The line after it names the file, in the system's form of the name.
+    EXPECT_EQ(missing.err.substr(0, Lines(kCannotOpen).size()), Lines(kCannotOpen));
 
     WriteFile(dir.path() / fs::u8path(name), LabelledDisk(kDiskBLabel).Build());
     ExpectDiskBCutCleanly(RunTool({name}, dir.path()), dir.path());
@@ -490,7 +528,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
     std::string err_text;  // when standard error is a file
   };
   const std::string usage = "Usage: " + ToolPath() + " [d88file]\n";
-  const std::string short_read = ShortRead("MA004", 4096, 0);
+  const std::string short_read = ShortRead("MA004", 4096, 0) + StoppedAtMissing("MA004", 34, 1, 1);
   const std::string no_known_disk = NoKnownDisk(1);
   const std::string deleted_last = SectorDeleted("MB002", 29, 0, 6);
   const Case cases[] = {
@@ -525,7 +563,7 @@ TEST_F(EndToEnd, LostMessagesAreAFailure) {
       {"usage, standard output closed", Run::kUsage, Output::kClosed, Output::kFile, 1, usage},
       {"missing file, standard error gone", Run::kMissing, Output::kFile, Output::kGone, 1, ""},
       {"missing file, standard output full", Run::kMissing, Output::kFull, Output::kFile, 1,
-       kCannotOpen},
+       kCannotOpen + NoSuchFile("missing.d88")},
   };
   Image short_disk = LabelledDisk(kDiskALabel);
   short_disk.tracks[69].erase(short_disk.tracks[69].begin());  // slot 69 R1: MA004 reads nothing

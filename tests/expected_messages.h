@@ -51,6 +51,54 @@ std::string NoKnownDisk(int images);
 // "D88 ファイルではありません (先頭に D88 のイメージのヘッダーがありません).\n"
 std::string NotD88File();
 
+// Why a file could not be opened or written, and where a short file stopped.
+// "NAME というファイルはありません.\n"
+std::string NoSuchFile(const std::string& name);
+// "NAME はフォルダーです.\n"
+std::string IsAFolder(const std::string& name);
+// "NAME を読む権限がありません.\n"
+std::string NoPermissionToRead(const std::string& name);
+// "NAME は名前が長すぎます.\n"
+std::string NameTooLong(const std::string& name);
+// "NAME を置くフォルダーがありません.\n"
+std::string NoFolderFor(const std::string& name);
+// "NAME は FIFO です.\n"
+std::string IsAFifo(const std::string& name);
+// "NAME はソケットです.\n"
+std::string IsASocket(const std::string& name);
+// "NAME はデバイスです.\n"
+std::string IsADevice(const std::string& name);
+// "NAME は読んでいる D88 ファイルそのものです.\n"
+std::string IsTheD88File(const std::string& name);
+// "NAME は読み取り専用です.\n"
+std::string IsReadOnly(const std::string& name);
+// "NAME は読み取り専用のファイルシステムにあります.\n"
+std::string OnAReadOnlyFileSystem(const std::string& name);
+// "NAME を書くディスクに空きがありません.\n"
+std::string NoSpaceFor(const std::string& name);
+// "NAME はファイルの大きさの上限を超えます.\n"
+std::string PastTheFileSizeLimit(const std::string& name);
+// "NAME を書く権限がありません.\n"
+std::string NoPermissionToWrite(const std::string& name);
+// "NAME を開けませんでした (システムのエラー ERROR).\n"
+std::string OpenSystemError(const std::string& name, const std::string& error);
+// "NAME を書けませんでした (システムのエラー ERROR).\n"
+std::string WriteSystemError(const std::string& name, const std::string& error);
+// "NAME を開けませんでした (システムのエラー番号 N).\n"
+std::string OpenSystemErrorNumber(const std::string& name, int error);
+// "NAME を書けませんでした (システムのエラー番号 N).\n"
+std::string WriteSystemErrorNumber(const std::string& name, int error);
+// "NAME は N バイトを超えるので読めません.\n"
+std::string TooLongToRead(const std::string& name, std::int64_t limit);
+// "NAME はセクタ C c H h R r がないので, そこで終わりました.\n"
+std::string StoppedAtMissing(const std::string& name, int c, int h, int r);
+// "NAME はセクタ C c H h R r のデータが SIZE バイトしかないので, そこで終わりました.\n"
+std::string StoppedAtShort(const std::string& name, int c, int h, int r, int size);
+// "ファイルはイメージ N 個の後も続いていますが, 先頭から OFFSET バイトより後は読みませんでした.\n"
+std::string ImagesPastLimit(int images, std::int64_t offset);
+// The answer to --help: what the tool does, "Usage: PROGRAM [d88file]", where the manual is.
+std::string Help(const std::string& program);
+
 }  // namespace d88test
 
 #endif  // D88CUT_TESTS_EXPECTED_MESSAGES_H_

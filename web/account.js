@@ -84,6 +84,9 @@ const Account = (() => {
         reasons.push(message("whyCutShort", image.index + 1, image.held, image.diskSize));
       }
     }
+    // The images past the most the tool reads: the run said so, with where the rest begins.
+    const past = run.messages.find((entry) => entry.key === "images_past_limit");
+    if (past) reasons.push(message("whyImagesPastLimit", past.fields.images, past.fields.unread_from));
     if (run.readFailed) reasons.push(message("whyReadFailed"));
     if (run.outOfMemory) reasons.push(message("whyOutOfMemory"));
     if (!recognised(run).length && !run.readFailed) {

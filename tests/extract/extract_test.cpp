@@ -253,6 +253,26 @@ class RunTest : public ::testing::Test {
     return names;
   }
 
+  // Where a run of `row` that got `kept` bytes stopped, by the plain walk: the line that names
+  // the sector after the last whole one, missing or short.
+  static std::string Stop(const PlainWalk& walk, const char* name, const extract::Extent& row,
+                          std::size_t kept) {
+    int slot = row.slot;
+    int r = row.first_sector;
+    for (std::size_t k = 0; k < kept / 256; ++k) {
+      if (++r > 16) {
+        r = 1;
+        ++slot;
+      }
+    }
+    const int c = slot >> 1;
+    const int h = slot & 1;
+    int size = 0;
+    d88::SectorHealth health;
+    return walk.FindSector(slot, c, h, r, 1, &size, &health) ? StoppedAtShort(name, c, h, r, size)
+                                                             : StoppedAtMissing(name, c, h, r);
+  }
+
   // What a run on `d88` must say on standard output and write for the images of `kinds` (its
   // first image of each), by the plain walk: the recognition line, the cutting lines, and each
   // file with the bytes the dump holds for it. Short files are named in `short_reads`.
@@ -273,7 +293,8 @@ class RunTest : public ::testing::Test {
             Bytes bytes = walk.ReadSectors(row.slot, row.slot >> 1, row.slot & 1, row.first_sector,
                                            1, row.length);
             if (short_reads != nullptr && static_cast<int>(bytes.size()) < row.length) {
-              *short_reads += ShortRead(name, row.length, static_cast<int>(bytes.size()));
+              *short_reads += ShortRead(name, row.length, static_cast<int>(bytes.size())) +
+                              Stop(walk, name, row, bytes.size());
             }
             files.emplace_back(name, std::move(bytes));
           });
@@ -355,7 +376,9 @@ TEST_F(RunTest, SaysWhatTheDumpSaysOfEachSectorACutReads) {
          set(50, 3, 0xB0, 0)(disk);
          disk.tracks[51].erase(disk.tracks[51].begin() + 4);
        },
-       SectorReadError("MA001", 25, 0, 3, 0xB0) + ShortRead("MA001", 7680, 5120), 2},
+       SectorReadError("MA001", 25, 0, 3, 0xB0) + ShortRead("MA001", 7680, 5120) +
+           StoppedAtMissing("MA001", 25, 1, 5),
+       2},
       // Copy protection and the like live where no cut reads: nothing is said of them.
       {"flagged sectors that no cut reads",
        [&](Image& disk) {
@@ -460,27 +483,41 @@ TEST_F(RunTest, AnImageCutShortIsSaid) {
 
 // A file with no disk the tool knows says so, with how many images it looked at; nothing is
 // written and the status stays 0, so that a script can run the tool over a folder of files.
+Bytes WithByte(Bytes bytes) {
+  bytes.push_back(0);
+  return bytes;
+}
+
 TEST_F(RunTest, NoKnownDiskIsSaid) {
   struct Case {
     const char* what;
     Bytes file;
     int images;
+    std::string past;  // what is said of the images past the 64th
+    int status;
   };
   Image short_label = LabelOnly(kDiskALabel);
   short_label.tracks[0][0].data.resize(15);
+  const Image unknown = LabelOnly("(d)SYSTEM\xA5X1 D'\xA5");
+  const std::int64_t size = static_cast<std::int64_t>(unknown.Build().size());
   std::vector<Case> cases = {
-      {"a disk without a label", StandardDisk().Build(), 1},
-      {"two of them", Concat({StandardDisk(), StandardDisk()}), 2},
-      {"a label sector of 15 bytes", short_label.Build(), 1},
-      {"seventy images, of which 64 are looked at",
-       Concat(std::vector<Image>(70, LabelOnly("(d)SYSTEM\xA5X1 D'\xA5"))), 64},
+      {"a disk without a label", StandardDisk().Build(), 1, "", 0},
+      {"two of them", Concat({StandardDisk(), StandardDisk()}), 2, "", 0},
+      {"a label sector of 15 bytes", short_label.Build(), 1, "", 0},
+      {"64 images, the most that are looked at", Concat(std::vector<Image>(64, unknown)), 64, "",
+       0},
+      // What follows the 64th may be a disk the tool knows, left uncut: said, and not a success.
+      {"seventy images, of which 64 are looked at", Concat(std::vector<Image>(70, unknown)), 64,
+       ImagesPastLimit(64, 64 * size), 2},
+      {"64 images and one byte", WithByte(Concat(std::vector<Image>(64, unknown))), 64,
+       ImagesPastLimit(64, 64 * size), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Outcome run = Run(c.file);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, NoKnownDisk(c.images));
+    EXPECT_EQ(run.err, c.past + NoKnownDisk(c.images));
     EXPECT_TRUE(Outputs().empty());
   }
   // An unknown image beside a known one is passed over in silence.

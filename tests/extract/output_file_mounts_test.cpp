@@ -221,7 +221,7 @@ void ExpectTheD88FileKept(const fs::path& disk, const fs::path& run_in,
   WriteFile(disk, d88);
   const RunResult run = RunTool({disk.string()}, run_in);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, Lines(CannotWrite(refused)));
+  EXPECT_EQ(run.err, Lines(CannotWrite(refused) + IsTheD88File(refused)));
   EXPECT_TRUE(SameBytes(d88, ReadFile(disk)));
   for (const std::string& name : DiskANames()) {
     if (name != refused) {

@@ -99,11 +99,10 @@ TEST_F(Replace, PlantedNamesAreReplacedOrLeftAloneNeverWrittenThrough) {
 
   const RunResult run = RunTool({"disk.d88"}, dir_.path());
   EXPECT_EQ(run.status, 2);
-  std::string err;
-  for (const char* name : {"MA103", "MA104", "MA105", "MA106"}) {
-    err += CannotWrite(name);
-  }
-  EXPECT_EQ(run.err, err);
+  // Each with what its name is: a FIFO, a folder, a link to a device, a link to a folder.
+  EXPECT_EQ(run.err, CannotWrite("MA103") + IsAFifo("MA103") + CannotWrite("MA104") +
+                         IsAFolder("MA104") + CannotWrite("MA105") + IsADevice("MA105") +
+                         CannotWrite("MA106") + IsAFolder("MA106"));
   EXPECT_EQ(ReadFile(elsewhere / "thesis.txt"), ToBytes("years of work"));
   EXPECT_FALSE(fs::exists(elsewhere / ".bashrc"));
   EXPECT_EQ(ReadFile(dir_ / "other"), ToBytes("a hard link's other name"));

@@ -59,15 +59,14 @@ TEST(MayReplace, DecidesFromWhatTheLookFound) {
        false,
        WriteResult::kProtected},
       {"the file to keep, a FIFO",
-       {Kind::kSpecial, false, true, true},
+       {Kind::kFifo, false, true, true},
        false,
        WriteResult::kProtected},
       {"a folder", {Kind::kFolder, false, false, true}, false, WriteResult::kNotAFile},
       {"a link to a folder", {Kind::kFolder, true, false, true}, false, WriteResult::kNotAFile},
-      {"a FIFO, a socket or a device",
-       {Kind::kSpecial, false, false, true},
-       false,
-       WriteResult::kNotAFile},
+      {"a FIFO", {Kind::kFifo, false, false, true}, false, WriteResult::kNotAFile},
+      {"a socket", {Kind::kSocket, false, false, true}, false, WriteResult::kNotAFile},
+      {"a device", {Kind::kDevice, false, false, true}, false, WriteResult::kNotAFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

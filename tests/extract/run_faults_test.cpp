@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "d88_writer.h"
 #include "expected_messages.h"
@@ -44,6 +49,15 @@ std::vector<Output> DiskBOutputs() {
     outputs.push_back({name, bytes});
   });
   return outputs;
+}
+
+// The system's own name of the error the faults inject, as a message names it.
+std::string IoErrorName() {
+#ifdef _WIN32
+  return "ERROR_IO_DEVICE";
+#else
+  return "EIO";
+#endif
 }
 
 // A read of the D88 file, as against opening it or looking at what it is.
@@ -159,7 +173,8 @@ class RunFaults : public ::testing::Test {
 
   // Whatever failed, what is left is true: the D88 file and the links' files as they were, each
   // name as it was or whole and new, a message for each name left as it was, no new file left.
-  void ExpectTruth(const Run& run, Outcome outcome) {
+  // `said` is the system's name of the error that failed the call.
+  void ExpectTruth(const Run& run, Outcome outcome, const std::string& said = "") {
     EXPECT_EQ(ReadFile("keep"), ToBytes("a hard link's other name"));
     EXPECT_EQ(ReadFile("target"), ToBytes("a symbolic link's target"));
     std::string unwritten;
@@ -170,8 +185,10 @@ class RunFaults : public ::testing::Test {
         EXPECT_TRUE(cut) << output.name;
         ++new_files;
       } else if (cut) {
-        unwritten += outcome == Outcome::kReadFailure ? NotWrittenAfterReadFailure(output.name)
-                                                      : CannotWrite(output.name);
+        // The name the system gives the injected error.
+        unwritten += outcome == Outcome::kReadFailure
+                         ? NotWrittenAfterReadFailure(output.name)
+                         : CannotWrite(output.name) + WriteSystemError(output.name, said);
       }
     }
     const int all = static_cast<int>(outputs_.size());
@@ -197,7 +214,7 @@ class RunFaults : public ::testing::Test {
       case Outcome::kCannotOpen:
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, kCannotOpen);
+        EXPECT_EQ(run.err, kCannotOpen + OpenSystemError("disk.d88", said));
         EXPECT_EQ(new_files, 0);
         break;
       case Outcome::kReadFailure:
@@ -248,11 +265,150 @@ TEST_F(RunFaults, EveryFailingCallLeavesEachFileWholeOrAsItWas) {
         ASSERT_TRUE(fault.Failed());
         ASSERT_EQ(fault.Calls()[n - 1].name, call.name);
       }
-      ExpectTruth(run, Expected(call, error == Interrupted()));
+      const bool interrupted = error == Interrupted();
+      ExpectTruth(run, Expected(call, interrupted), interrupted ? "EINTR" : IoErrorName());
     }
   }
   EXPECT_TRUE(SameBytes(Concat({LabelledDisk(kUserDiskLabel), LabelledDisk(kDiskBLabel)}),
                         ReadFile("disk.d88")));
+}
+
+// Each cause the system can give, as the line after the failure says it: the D88 file's open
+// failing with it, and the first output's write. A cause of words of the tool's own, the
+// system's own name for another error, its number for one the tool knows no name for.
+TEST_F(RunFaults, EachCauseOfTheSystemIsSaidInItsWords) {
+  struct Case {
+    const char* what;
+    int error;
+    std::string opening;  // after the open failure's line
+    std::string writing;  // after MA100's cannot-write line
+  };
+#ifdef _WIN32
+  const char* const write_call = "write_file";
+  const char* const open_call = "create_file";
+  const std::vector<Case> cases = {
+      {"missing", ERROR_FILE_NOT_FOUND, NoSuchFile("disk.d88"), NoFolderFor("MA100")},
+      {"no permission", ERROR_ACCESS_DENIED, NoPermissionToRead("disk.d88"),
+       NoPermissionToWrite("MA100")},
+      {"no space", ERROR_DISK_FULL, OpenSystemError("disk.d88", "ERROR_DISK_FULL"),
+       NoSpaceFor("MA100")},
+      {"a name too long", ERROR_FILENAME_EXCED_RANGE, NameTooLong("disk.d88"),
+       NameTooLong("MA100")},
+      {"write-protected", ERROR_WRITE_PROTECT, OpenSystemError("disk.d88", "ERROR_WRITE_PROTECT"),
+       OnAReadOnlyFileSystem("MA100")},
+      {"another, by name", ERROR_SHARING_VIOLATION,
+       OpenSystemError("disk.d88", "ERROR_SHARING_VIOLATION"),
+       WriteSystemError("MA100", "ERROR_SHARING_VIOLATION")},
+      {"another, by number", 9999, OpenSystemErrorNumber("disk.d88", 9999),
+       WriteSystemErrorNumber("MA100", 9999)},
+  };
+#else
+  const char* const write_call = "write";
+  const char* const open_call = "open";
+  const std::vector<Case> cases = {
+      {"missing", ENOENT, NoSuchFile("disk.d88"), NoFolderFor("MA100")},
+      {"no permission", EACCES, NoPermissionToRead("disk.d88"), NoPermissionToWrite("MA100")},
+      {"not permitted", EPERM, NoPermissionToRead("disk.d88"), NoPermissionToWrite("MA100")},
+      {"no space", ENOSPC, OpenSystemError("disk.d88", "ENOSPC"), NoSpaceFor("MA100")},
+      {"a file-size limit", EFBIG, OpenSystemError("disk.d88", "EFBIG"),
+       PastTheFileSizeLimit("MA100")},
+      {"a name too long", ENAMETOOLONG, NameTooLong("disk.d88"), NameTooLong("MA100")},
+      {"a read-only file system", EROFS, OpenSystemError("disk.d88", "EROFS"),
+       OnAReadOnlyFileSystem("MA100")},
+      {"a folder", EISDIR, IsAFolder("disk.d88"), IsAFolder("MA100")},
+      {"another, by name", EXDEV, OpenSystemError("disk.d88", "EXDEV"),
+       WriteSystemError("MA100", "EXDEV")},
+      {"another, by number", 4095, OpenSystemErrorNumber("disk.d88", 4095),
+       WriteSystemErrorNumber("MA100", 4095)},
+  };
+#endif
+  std::vector<SystemCall> calls;
+  PlantOutputs();
+  {
+    const SystemFaults none(0, 0);
+    ASSERT_EQ(RunTool().status, 0);
+    calls = none.Calls();
+  }
+  const auto first = [&calls](const char* name, Side side) {
+    const auto at = std::find_if(calls.begin(), calls.end(), [&](const SystemCall& call) {
+      return call.name == name && call.side == side;
+    });
+    return static_cast<int>(at - calls.begin()) + 1;
+  };
+  const int open_at = first(open_call, Side::kReader);
+  const int write_at = first(write_call, Side::kWriter);
+  ASSERT_LE(open_at, static_cast<int>(calls.size()));
+  ASSERT_LE(write_at, static_cast<int>(calls.size()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      const SystemFaults fault(open_at, c.error);
+      const Run run = RunTool();
+      ASSERT_TRUE(fault.Failed());
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, kCannotOpen + c.opening);
+    }
+    {
+      PlantOutputs();
+      const SystemFaults fault(write_at, c.error);
+      const Run run = RunTool();
+      ASSERT_TRUE(fault.Failed());
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.err, CannotWrite("MA100") + c.writing);
+    }
+  }
+#ifndef _WIN32
+  // Every other error the tool knows by name is said by that name. (EINTR is retried, never
+  // said: the fault test above holds that.)
+  const std::vector<std::pair<int, const char*>> named = {
+      {EIO, "EIO"},
+      {EDQUOT, "EDQUOT"},
+      {ENOTDIR, "ENOTDIR"},
+      {ELOOP, "ELOOP"},
+      {EMFILE, "EMFILE"},
+      {ENFILE, "ENFILE"},
+      {ENOMEM, "ENOMEM"},
+      {EBUSY, "EBUSY"},
+      {ETXTBSY, "ETXTBSY"},
+      {EEXIST, "EEXIST"},
+      {EINVAL, "EINVAL"},
+      {ENXIO, "ENXIO"},
+      {ENODEV, "ENODEV"},
+      {EAGAIN, "EAGAIN"},
+      {EOVERFLOW, "EOVERFLOW"},
+      {ESTALE, "ESTALE"},
+      {EOPNOTSUPP, "EOPNOTSUPP"},
+      {EBADF, "EBADF"},
+      {EFAULT, "EFAULT"},
+      {EMLINK, "EMLINK"},
+      {ENOSYS, "ENOSYS"},
+      {ETIMEDOUT, "ETIMEDOUT"},
+  };
+  for (const auto& [error, name] : named) {
+    SCOPED_TRACE(name);
+    PlantOutputs();
+    const SystemFaults fault(write_at, error);
+    const Run run = RunTool();
+    ASSERT_TRUE(fault.Failed());
+    EXPECT_EQ(run.err, CannotWrite("MA100") + WriteSystemError("MA100", name));
+  }
+  {
+    // A failure whose system says no error has no cause to name: the line alone.
+    PlantOutputs();
+    const SystemFaults fault(write_at, 0);
+    const Run run = RunTool();
+    ASSERT_TRUE(fault.Failed());
+    EXPECT_EQ(run.err, CannotWrite("MA100"));
+  }
+  // The look at whether the file there may be written, refused: it is read-only.
+  const int access_at = first("access", Side::kWriter);
+  ASSERT_LE(access_at, static_cast<int>(calls.size()));
+  PlantOutputs();
+  const SystemFaults fault(access_at, EACCES);
+  const Run run = RunTool();
+  ASSERT_TRUE(fault.Failed());
+  EXPECT_EQ(run.err, CannotWrite("MA100") + IsReadOnly("MA100"));
+#endif
 }
 
 // CutFile on its own after a run: a cut whose read fails writes nothing, says so, and is not

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "d88_writer.h"
+#include "expected_messages.h"
 #include "extract/extract.h"
 #include "test_util.h"
 
@@ -58,6 +60,16 @@ std::vector<std::string> Entries(const extract::RunAccount& account, int* cuttin
   return entries;
 }
 
+// The system's own name of the error a missing file gives, whose number is 2 on both.
+// An error the system names, that the tool says in no words of its own.
+#ifdef _WIN32
+constexpr int kNamedError = 32;  // ERROR_SHARING_VIOLATION
+constexpr char kNamedErrorName[] = "ERROR_SHARING_VIOLATION";
+#else
+constexpr int kNamedError = EIO;
+constexpr char kNamedErrorName[] = "EIO";
+#endif
+
 class RunPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,10 +80,11 @@ class RunPrinterTest : public ::testing::Test {
 
   // The account of a run on the words, with the version answer the command line gives.
   static extract::RunAccount Account(std::vector<const char*> words,
-                                     const char* version_answer = nullptr) {
+                                     const char* version_answer = nullptr,
+                                     bool help_answer = false) {
     words.push_back(nullptr);
     extract::Console console;
-    extract::Run run(console, false, version_answer);
+    extract::Run run(console, false, version_answer, help_answer);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     extract::RunAccount account = run.Extract(static_cast<int>(words.size()) - 1, words.data());
@@ -88,7 +101,10 @@ class RunPrinterTest : public ::testing::Test {
 TEST_F(RunPrinterTest, ARunThatOpensNothingSaysWhy) {
   EXPECT_EQ(Entries(Account({"d88cut"})), std::vector<std::string>{"err usage program=d88cut"});
   EXPECT_EQ(Entries(Account({"d88cut", "missing.d88"})),
-            std::vector<std::string>{"err cannot_open"});
+            (std::vector<std::string>{"err cannot_open",
+                                      "err open_failure_cause file=missing.d88 cause=missing"}));
+  EXPECT_EQ(Entries(Account({"d88cut", "--help"}, nullptr, true)),
+            std::vector<std::string>{"out help program=d88cut"});
   EXPECT_EQ(Entries(Account({"d88cut", "--version"}, "1.2.3")),
             std::vector<std::string>{"out version version=1.2.3"});
 }
@@ -133,7 +149,9 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
                 "err image_cut_short image=2 disk_size=" + size + " held=" + held,
                 "out recognised image=2 disk=Disk B",
                 "err cannot_write file=MA100",
+                "err write_failure_cause file=MA100 cause=folder",
                 "err short_read file=MA108 length=1024 kept=256",
+                "err stopped_at_short_sector file=MA108 c=38 h=1 r=2 data_size=256",
                 crc_error,
                 "err sector_read_error file=MB102 c=29 h=1 r=5 status=1 status_word=read_error",
                 "err sector_deleted file=MB102 c=29 h=1 r=6",
@@ -141,6 +159,94 @@ TEST_F(RunPrinterTest, EachMessageNamesItsValues) {
             }));
   EXPECT_EQ(cutting, 18);
   EXPECT_EQ(account.messages_lost, 0);
+}
+
+// Each cause of a file that could not be written, said after its cannot-write line in the
+// cause's own words, or the system's.
+TEST(RunPrinterCauses, EachCauseOfAnOutputHasItsWords) {
+  using extract::Cause;
+  struct Case {
+    extract::FailureCause cause;
+    std::string said;  // after the cannot-write line
+    std::string entry;
+  };
+  const std::vector<Case> cases = {
+      {{Cause::kMissing, 2}, NoFolderFor("MA000"), "write_failure_cause file=MA000 cause=missing"},
+      {{Cause::kFolder, 0}, IsAFolder("MA000"), "write_failure_cause file=MA000 cause=folder"},
+      {{Cause::kFifo, 0}, IsAFifo("MA000"), "write_failure_cause file=MA000 cause=fifo"},
+      {{Cause::kSocket, 0}, IsASocket("MA000"), "write_failure_cause file=MA000 cause=socket"},
+      {{Cause::kDevice, 0}, IsADevice("MA000"), "write_failure_cause file=MA000 cause=device"},
+      {{Cause::kTheD88File, 0},
+       IsTheD88File("MA000"),
+       "write_failure_cause file=MA000 cause=the_d88_file"},
+      {{Cause::kReadOnly, 0},
+       IsReadOnly("MA000"),
+       "write_failure_cause file=MA000 cause=read_only"},
+      {{Cause::kNoSpace, 0}, NoSpaceFor("MA000"), "write_failure_cause file=MA000 cause=no_space"},
+      {{Cause::kFileTooLarge, 0},
+       PastTheFileSizeLimit("MA000"),
+       "write_failure_cause file=MA000 cause=file_too_large"},
+      {{Cause::kNoPermission, 0},
+       NoPermissionToWrite("MA000"),
+       "write_failure_cause file=MA000 cause=no_permission"},
+      {{Cause::kNameTooLong, 0},
+       NameTooLong("MA000"),
+       "write_failure_cause file=MA000 cause=name_too_long"},
+      {{Cause::kReadOnlyFileSystem, 0},
+       OnAReadOnlyFileSystem("MA000"),
+       "write_failure_cause file=MA000 cause=read_only_file_system"},
+      {{Cause::kSystem, 4095},
+       WriteSystemErrorNumber("MA000", 4095),
+       "write_failure_error_number file=MA000 error=4095"},
+      {{Cause::kSystem, kNamedError},
+       WriteSystemError("MA000", kNamedErrorName),
+       "write_failure_system_error file=MA000 error=" + std::to_string(kNamedError) +
+           " error_name=" + kNamedErrorName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    extract::RunAccount account;
+    extract::Console console;
+    extract::RunPrinter printer(console, account);
+    extract::FileAccount file;
+    file.name = "MA000";
+    file.write = extract::WriteOutcome::kCannotWrite;
+    file.cause = c.cause;
+    testing::internal::CaptureStderr();
+    printer.FileWritten(file);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), CannotWrite("MA000") + c.said);
+    const std::vector<std::string> entries = Entries(account);
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(entries[1], std::string("err ") + c.entry);
+  }
+}
+
+// The D88 file's causes of its own, said after the open failure's line, which stays as it was.
+TEST(RunPrinterCauses, TheD88FileSaysWhyItDidNotOpen) {
+  using extract::Cause;
+  struct Case {
+    extract::FailureCause cause;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{Cause::kNone, 0}, ""},
+      {{Cause::kFolder, 0}, IsAFolder("disk.d88")},
+      {{Cause::kTooLong, 0}, TooLongToRead("disk.d88", std::int64_t{256} * 1024 * 1024)},
+      {{Cause::kMissing, 0}, NoSuchFile("disk.d88")},
+      {{Cause::kNoPermission, 0}, NoPermissionToRead("disk.d88")},
+      {{Cause::kNameTooLong, 0}, NameTooLong("disk.d88")},
+      // A cause that opening does not meet in words of its own is said as the system's error.
+      {{Cause::kNoSpace, 4095}, OpenSystemErrorNumber("disk.d88", 4095)},
+  };
+  for (const Case& c : cases) {
+    extract::RunAccount account;
+    account.open_cause = c.cause;
+    extract::Console console;
+    extract::RunPrinter printer(console, account);
+    testing::internal::CaptureStderr();
+    printer.NotOpened("disk.d88");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCannotOpen + c.said);
+  }
 }
 
 }  // namespace

@@ -211,6 +211,7 @@ TEST(MessageText, EveryMessageReadsAsItsText) {
     const char* name;
     extract::PrintNumbers numbers;
     const char* text;
+    const char* word = "";  // what "%w" stands for
   };
   const Case cases[] = {
       {extract::kUsageFormat, "d88cut", {}, "Usage: d88cut [d88file]\n"},
@@ -279,6 +280,70 @@ TEST(MessageText, EveryMessageReadsAsItsText) {
        "MB108 はファイルを読み込めなかったので書き込みませんでした.\n"},
       {extract::kOutOfMemory, "", {}, "メモリが足りません.\n"},
       {extract::kCannotWriteOutput, "", {}, "標準出力に書き込めませんでした.\n"},
+      {extract::kOpenMissingFormat, "a.d88", {}, "a.d88 というファイルはありません.\n"},
+      {extract::kFolderFormat, "a.d88", {}, "a.d88 はフォルダーです.\n"},
+      {extract::kOpenNoPermissionFormat, "a.d88", {}, "a.d88 を読む権限がありません.\n"},
+      {extract::kNameTooLongFormat, "a.d88", {}, "a.d88 は名前が長すぎます.\n"},
+      {extract::kOpenTooLongFormat,
+       "-",
+       {268435456},
+       "- は 268435456 バイトを超えるので読めません.\n"},
+      {extract::kOpenSystemErrorFormat,
+       "a.d88",
+       {},
+       "a.d88 を開けませんでした (システムのエラー EIO).\n",
+       "EIO"},
+      {extract::kOpenSystemErrorNumberFormat,
+       "a.d88",
+       {4095},
+       "a.d88 を開けませんでした (システムのエラー番号 4095).\n"},
+      {extract::kWriteMissingFormat, "MA000", {}, "MA000 を置くフォルダーがありません.\n"},
+      {extract::kWriteFifoFormat, "MA000", {}, "MA000 は FIFO です.\n"},
+      {extract::kWriteSocketFormat, "MA000", {}, "MA000 はソケットです.\n"},
+      {extract::kWriteDeviceFormat, "MA000", {}, "MA000 はデバイスです.\n"},
+      {extract::kWriteTheD88FileFormat,
+       "MA000",
+       {},
+       "MA000 は読んでいる D88 ファイルそのものです.\n"},
+      {extract::kWriteReadOnlyFormat, "MA000", {}, "MA000 は読み取り専用です.\n"},
+      {extract::kWriteReadOnlyFileSystemFormat,
+       "MA000",
+       {},
+       "MA000 は読み取り専用のファイルシステムにあります.\n"},
+      {extract::kWriteNoSpaceFormat, "MA000", {}, "MA000 を書くディスクに空きがありません.\n"},
+      {extract::kWriteFileTooLargeFormat,
+       "MA000",
+       {},
+       "MA000 はファイルの大きさの上限を超えます.\n"},
+      {extract::kWriteNoPermissionFormat, "MA000", {}, "MA000 を書く権限がありません.\n"},
+      {extract::kWriteSystemErrorFormat,
+       "MA000",
+       {},
+       "MA000 を書けませんでした (システムのエラー EXDEV).\n",
+       "EXDEV"},
+      {extract::kWriteSystemErrorNumberFormat,
+       "MA000",
+       {4095},
+       "MA000 を書けませんでした (システムのエラー番号 4095).\n"},
+      {extract::kSectorMissingFormat,
+       "MA004",
+       {34, 1, 5},
+       "MA004 はセクタ C 34 H 1 R 5 がないので, そこで終わりました.\n"},
+      {extract::kSectorShortFormat,
+       "MA004",
+       {34, 1, 5, 100},
+       "MA004 はセクタ C 34 H 1 R 5 のデータが 100 バイトしかないので, そこで終わりました.\n"},
+      {extract::kImagesPastLimitFormat,
+       "",
+       {64, 61440},
+       "ファイルはイメージ 64 個の後も続いていますが, 先頭から 61440 "
+       "バイトより後は読みませんでした.\n"},
+      {extract::kHelpFormat,
+       "d88cut",
+       {},
+       "d88cut: D88 ファイルの中の Disk A, Disk B, User Disk をラベルで認識し, Disk A と Disk B の"
+       "ファイルを今のフォルダーに切り出します.\nUsage: d88cut [d88file]\n説明書: man d88cut と "
+       "man -L ja d88cut (Windows では d88cut.txt と d88cut.ja.txt), README.md, README.ja.md.\n"},
       // Half-width katakana; a kanji no message uses; a lead byte with no trail byte.
       {"\xB1\xDF %s \x88\x9F\x83", "x", {}, "ｱﾟ x \uFFFD\uFFFD"},
       // A byte no Shift_JIS character starts with.
@@ -286,8 +351,9 @@ TEST(MessageText, EveryMessageReadsAsItsText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const extract::MessageEntry entry{
+    extract::MessageEntry entry{
         extract::MessageStream::kError, "k", c.format, c.name, c.numbers, {}};
+    entry.word = c.word;
     EXPECT_EQ(web::MessageText(entry), c.text);
   }
 }

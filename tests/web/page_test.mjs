@@ -828,7 +828,9 @@ const cases = {
         "OPMPRG: sector C 4 H 1 R 3 has a data CRC error (status B0).",
         "MA000: sector C 6 H 0 R 11 holds deleted data.",
         "MA000: only 256 of its 4,864 bytes could be read.",
+        "MA000 stops at sector C 6 H 0 R 12, which is missing.",
         "MA004: only 1,024 of its 4,096 bytes could be read.",
+        "MA004 stops at sector C 34 H 1 R 5, which is missing.",
       ]);
       assert.ok(await shown.article.evaluate((article) =>
         article.querySelector(".warnings").compareDocumentPosition(
@@ -988,6 +990,9 @@ const cases = {
         }
         if (name === "66-images.d88") {
           assert.equal(shown.images.length, 64);
+          // The two images past the 64th are said, and make the run not whole.
+          assert.equal(shown.status, 2);
+          assert.ok(shown.reasons.some((reason) => /goes on past 64 images/.test(reason)), name);
           assert.equal(new Set(shown.zip.map(([entry]) => entry.split("/")[0])).size, 42);
           console.log(`64 images: ${d88.length} bytes, drop to zip link ${shown.ms} ms`);
         }
