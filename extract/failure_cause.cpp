@@ -1,6 +1,8 @@
 // The causes' words for the run's account, and the look-up of each system's table of errors.
 #include "extract/failure_cause.h"
 
+#include <algorithm>
+
 #include "extract/failure_cause_system.h"
 
 namespace extract {
@@ -8,13 +10,12 @@ namespace extract {
 namespace {
 
 const ErrorRow* RowOf(int error) {
+  // The table's rows are static: a pointer to one outlives the table's description.
   const ErrorTable table = SystemErrors();
-  for (std::size_t i = 0; i < table.count; ++i) {
-    if (table.rows[i].error == error) {
-      return &table.rows[i];
-    }
-  }
-  return nullptr;
+  const ErrorRow* const end = table.rows + table.count;
+  const ErrorRow* const row =
+      std::find_if(table.rows, end, [error](const ErrorRow& r) { return r.error == error; });
+  return row == end ? nullptr : row;
 }
 
 }  // namespace
