@@ -305,8 +305,8 @@ async function cutInPage(page, name, bytes) {
 }
 
 // Gives the page one file and returns the run's log alone, held to its schema: for the many
-// runs whose files and words other tests hold, a faster way. The runs before it are taken off
-// the page, which would otherwise grow with each.
+// runs whose files and words other tests hold, a faster way, on a page with pageHooks. The
+// runs before it are taken off the page, which would otherwise grow with each.
 async function logInPage(page, name, bytes) {
   await page.evaluate(() => document.querySelectorAll("article.run").forEach((run) => run.remove()));
   await page.setInputFiles("#files", { name, mimeType: "application/octet-stream",
@@ -314,9 +314,14 @@ async function logInPage(page, name, bytes) {
   const article = page.locator("article.run").first();
   await article.waitFor();
   const stem = name.replace(/\.d(88|77)$/i, "");
-  const saved = await download(page, article.locator("a.log"), `${stem}-d88cut-log.json`,
-                               `page-${++pageRuns}-${stem}-d88cut-log.json`);
-  const log = JSON.parse(fs.readFileSync(saved, "utf8"));
+  // The blob the log link gives, read in the page (through pageHooks) rather than downloaded:
+  // Chromium drops, without a word, a frame's download past its tenth in a second, which these
+  // runs, one after another, reach. cutInPage follows the same link as a download.
+  const link = article.locator("a.log");
+  assert.equal(await link.getAttribute("download"), `${stem}-d88cut-log.json`);
+  const text = await link.evaluate((a) => window.blobAt(a.href).text());
+  fs.writeFileSync(path.join(work, `page-${++pageRuns}-${stem}-d88cut-log.json`), text);
+  const log = JSON.parse(text);
   assert.ok(validLog(log), `${name}: the log against its schema: ` +
             JSON.stringify(validLog.errors?.slice(0, 5)));
   return log;
@@ -580,7 +585,16 @@ async function assertFitsPhone(page, shown, language, cylinders) {
 // window.consoleGot() the console's bytes of each stream, 1 and 2, and of both in turn, in
 // hexadecimal. window.accountChange, when set, changes the account the run gives: {rename:
 // [key, another]} gives its messages of one key another, {lost: n} says n messages were lost.
+// window.blobAt(url) gives the Blob the page made that URL for.
 function pageHooks() {
+  const blobs = new Map();
+  const createURL = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = createURL.call(URL, blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  window.blobAt = (url) => blobs.get(url);
   let create;
   Object.defineProperty(window, "createD88cut", {
     configurable: true,
@@ -683,6 +697,10 @@ const cases = {
       // again as before.
       const hashesAt = async (viewport) => {
         await page.setViewportSize(viewport);
+        // The page hears of the new width from its media query's "change" event, which comes at
+        // the next rendering of the page, before that frame's callbacks: not when the resize
+        // returns, by which time the layout already has the new width.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
         return (await hashLayout(shown.article)).map((hash) => [hash.lines, hash.short,
                                                                  hash.tabStop]);
       };
